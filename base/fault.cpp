@@ -1,0 +1,7 @@
+#include "base/fault.h"
+
+namespace base {
+
+void Panic(const std::string& text) { throw Fault(text); }
+
+}  // namespace base
