@@ -3,11 +3,14 @@
 # ambivox_module(<target> [DEPS <targets...>])
 #   One static library per module, made of every .cpp below the calling folder
 #   except tests (*_test.cpp), benchmarks (*_bench.cpp) and test support code
-#   (any folder named testutil/, which becomes <target>-testutil).
+#   (any folder named testutil/, which becomes <target>-testutil), and fuzz
+#   targets (folders named fuzz/, built by their own script).
 #   Instruction-set sources carry their set in the file name and get that set's
 #   flags only: *_sse2.cpp, *_sse3.cpp, *_avx2.cpp, *_avx512.cpp.
 #   Every folder holding *_test.cpp files becomes one test executable, linked
-#   with the module, its test support library and GoogleTest.
+#   with the module, its test support library and GoogleTest. A test file that
+#   mentions AMBIVOX_BUNDLE_DIR (the built bundle's folder) makes its
+#   executable depend on the bundle.
 
 set(AMBIVOX_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Ambivox.vst3")
 set_property(GLOBAL PROPERTY AMBIVOX_TEST_DIRS "")
@@ -36,7 +39,7 @@ function(ambivox_module target)
     if(src MATCHES "_test\\.cpp$")
       get_filename_component(dir "${src}" DIRECTORY)
       list(APPEND test_dirs "${dir}")
-    elseif(src MATCHES "_bench\\.cpp$")
+    elseif(src MATCHES "_bench\\.cpp$" OR src MATCHES "/fuzz/")
     elseif(src MATCHES "/testutil/")
       list(APPEND util_srcs "${src}")
     else()
@@ -98,7 +101,17 @@ function(ambivox_declare_tests)
     target_compile_definitions(${name} PRIVATE
       AMBIVOX_BUNDLE_DIR="${AMBIVOX_BUNDLE_DIR}"
       AMBIVOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    add_dependencies(${name} Ambivox)
+    # Tests that load the built bundle name its folder; only they wait for it.
+    set(loads_bundle FALSE)
+    foreach(t IN LISTS tests)
+      file(STRINGS "${t}" hits REGEX "AMBIVOX_BUNDLE_DIR")
+      if(hits)
+        set(loads_bundle TRUE)
+      endif()
+    endforeach()
+    if(loads_bundle)
+      add_dependencies(${name} Ambivox)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 600 LABELS "${target}")
   endforeach()
