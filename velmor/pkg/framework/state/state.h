@@ -1,0 +1,75 @@
+// File: velmor/pkg/framework/state/state.h
+//
+// The component state stream that a host stores for a plug-in instance: a
+// header, the normalised value of every registered parameter, and an optional
+// block of processor-specific data. All integers are little-endian:
+//
+//   "VELMOR"  version u32 (written 2; 1 and 2 read)  count i32
+//   count x { id u32, value f64 }
+//   marker u32 (0: no custom block, written 1 otherwise)
+//   version 2: length u64 (at most 64 MiB), then the block
+//   version 1: the block runs to the end of the stream
+//
+// Loading is all-or-nothing: the values are applied (with SetNormalized) only
+// after the whole stream, custom block included, has been read; a failed Load
+// changes no value. The one exception is ErrNoCustomLoader: the stream holds a
+// custom block but no loader is installed; the values are applied and the
+// error is still returned. Identifiers the registry does not hold are skipped.
+//
+// Thread-safety: a Manager is used by one thread at a time; the values it
+// applies are atomic, so an audio thread sees each one before or after.
+// Save and Load allocate; they are not for the audio thread.
+#ifndef VELMOR_PKG_FRAMEWORK_STATE_STATE_H_
+#define VELMOR_PKG_FRAMEWORK_STATE_STATE_H_
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "base/error.h"
+#include "base/io.h"
+#include "velmor/pkg/framework/param/registry.h"
+
+namespace velmor::framework::state {
+
+inline constexpr base::Sentinel ErrNilRegistry{"state manager requires a parameter registry"};
+inline constexpr base::Sentinel ErrInvalidFormat{"invalid state format"};
+inline constexpr base::Sentinel ErrUnsupportedVersion{"unsupported state version"};
+inline constexpr base::Sentinel ErrNoCustomLoader{
+    "state contains custom data but no custom load function is registered"};
+
+// CustomSaveFunc: writes the processor's custom data.
+using CustomSaveFunc = std::function<base::Status(base::Writer&)>;
+// CustomLoadFunc: reads it back. On a version-2 stream the reader ends at the
+// end of the block; whatever the function leaves unread is skipped.
+using CustomLoadFunc = std::function<base::Status(base::Reader&)>;
+
+class Manager {
+ public:
+  // Manager(registry): a manager over the registry (not owned), without
+  // custom functions. A null registry makes Save and Load fail with
+  // ErrNilRegistry.
+  explicit Manager(param::Registry* registry) : registry_(registry) {}
+
+  void SetCustomSaveFunc(CustomSaveFunc fn) { customSave_ = std::move(fn); }
+  void SetCustomLoadFunc(CustomLoadFunc fn) { customLoad_ = std::move(fn); }
+
+  // Save(sink): writes the stream (version 2); returns the first error. Each
+  // error names its step ("write parameter 3 value: ...") and wraps the cause.
+  base::Status Save(base::Writer& sink) const;
+
+  // Load(source): reads a stream and applies its values; see the file comment.
+  base::Status Load(base::Reader& source) const;
+
+ private:
+  param::Registry* registry_;
+  CustomSaveFunc customSave_;
+  CustomLoadFunc customLoad_;
+};
+
+// NewManager(registry): a manager without custom functions.
+Manager NewManager(param::Registry* registry);
+
+}  // namespace velmor::framework::state
+
+#endif  // VELMOR_PKG_FRAMEWORK_STATE_STATE_H_
