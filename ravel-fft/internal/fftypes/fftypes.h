@@ -16,11 +16,15 @@
 // (an inverse scaled by 1/n). False: the routine does not handle the call and
 // has written nothing. Kernel<T> is the same contract as a function object that
 // may capture values fixed when it was made.
+//
+// KernelStrategy is the code of a transform strategy, shared by the codelet
+// registry (the strategy a row implements), the planner and the engines.
 #ifndef RAVEL_FFT_INTERNAL_FFTYPES_FFTYPES_H_
 #define RAVEL_FFT_INTERNAL_FFTYPES_FFTYPES_H_
 
 #include <complex>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -47,6 +51,21 @@ constexpr std::string_view TypeName() {
     return "complex128";
   }
 }
+
+// KernelStrategy: how a transform is computed. The values are fixed codes;
+// 4 has no name and any other value may occur (it is passed on unchanged where
+// a strategy is resolved).
+enum class KernelStrategy : std::uint32_t {
+  kAuto = 0,
+  kDIT = 1,
+  kStockham = 2,
+  kSixStep = 3,
+  kBluestein = 5,
+  kRecursive = 6,
+  kSplitRadix = 7,
+  kFourStep = 8,
+  kMixedRadix = 9,
+};
 
 // CodeletFunc<T>: a plain transform routine (see the file comment).
 template <Complex T>
