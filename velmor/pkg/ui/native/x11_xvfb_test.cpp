@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "velmor/pkg/ui/native/testutil/xvfb.h"
@@ -149,9 +150,16 @@ Options Passive(int32_t w, int32_t h) {
 }
 
 // Nothing of a window stays behind in this process: no descriptor, no thread.
+// A sanitizer runtime may start a helper thread of its own at the first thread
+// creation; one short-lived thread before counting lets it settle first.
+int SettledThreadCount() {
+  std::thread([] {}).join();
+  return testutil::Threads();
+}
+
 struct Baseline {
   int fds = testutil::OpenDescriptors();
-  int threads = testutil::Threads();
+  int threads = SettledThreadCount();
   void Expect() const {
     EXPECT_EQ(testutil::OpenDescriptors(), fds) << "a descriptor was left open";
     EXPECT_EQ(testutil::Threads(), threads) << "a thread was left running";
