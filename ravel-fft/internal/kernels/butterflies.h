@@ -160,8 +160,8 @@ struct OddCore {
 // and a0 is added to m_k last. c(p) and s(p) for p = jk mod R are the table
 // entries c_p, s_p when p <= K and c_(R-p), -s_(R-p) otherwise.
 template <Complex T, std::size_t R>
-requires(R == 5 || R == 7 ||
-         R == 11) inline OddCore<T, R> butterflyOddCore(const std::array<T, R>& a) {
+inline OddCore<T, R> butterflyOddCore(const std::array<T, R>& a) {
+  static_assert(R == 5 || R == 7 || R == 11, "odd radices 5, 7 and 11 only");
   using Tables = butterfly_detail::OddTables<T, R>;
   using Re = fftypes::Real<T>;
   constexpr std::size_t K = (R - 1) / 2;

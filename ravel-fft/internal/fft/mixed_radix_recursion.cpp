@@ -1,0 +1,190 @@
+// The recursion of the mixed-radix engine: the scalar step (split by the
+// first radix, recurse, combine) and the leaf step (a registry codelet for the
+// last length of a schedule).
+//
+// Buffer roles: a level's children write their results into this level's
+// work buffer (child j at j*span) and use the matching part of this level's
+// dst as their own work buffer; the combine stage then reads work and writes
+// dst, so the two buffers swap roles from level to level. At the last level
+// the r single elements go straight into dst and the stage combines dst in
+// place. In in-place mode dst and work are one buffer; that is sound because
+// every stage reads all r inputs of a column before it writes the column's r
+// outputs to the same positions, and leaf codelets accept a dst that is their
+// src.
+#include <optional>
+
+#include "ravel-fft/internal/fft/complexmul.h"
+#include "ravel-fft/internal/fft/mixed_radix.h"
+#include "ravel-fft/internal/fft/mixed_radix_stages.h"
+#include "ravel-fft/internal/kernels/prepared_twiddle_cache.h"
+
+namespace ravel::fft::fft {
+namespace {
+
+template <Complex T>
+mixedRadixStepFunc<T> stepHook() {
+  if constexpr (std::same_as<T, Complex64>) {
+    return recursiveStep64;
+  } else {
+    return recursiveStep128;
+  }
+}
+
+template <Complex T>
+objectPool<mrScratchBuffer<T>>& scratchPool() {
+  if constexpr (std::same_as<T, Complex64>) {
+    return mrScratchPool64();
+  } else {
+    return mrScratchPool128();
+  }
+}
+
+// tableCovers(n, step, len): n * step == len, without overflow.
+bool tableCovers(std::int64_t n, std::int64_t step, std::size_t len) {
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(n, step, &product)) return false;
+  return static_cast<std::uint64_t>(product) == len;
+}
+
+template <Complex T>
+void scalarStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::int64_t n,
+                std::int64_t stride, std::int64_t step, std::span<const std::int64_t> radices,
+                std::span<const T> twiddle, bool inverse, const registry::CodeletEntry<T>* leaf) {
+  if (n == 1) {
+    dst[0] = src[0];
+    return;
+  }
+  if (radices.empty()) mixedRadixRadixFault(0);
+  const std::int64_t r = radices[0];
+  if (r < 2 || n % r != 0) mixedRadixRadixFault(r);
+  const std::int64_t span = n / r;
+
+  std::span<T> input;
+  if (radices.size() == 1) {
+    // Last level: the list's one entry is the whole length.
+    if (span != 1) mixedRadixRadixFault(r);
+    for (std::int64_t j = 0; j < r; ++j) {
+      dst[static_cast<std::size_t>(j)] = src[static_cast<std::size_t>(j * stride)];
+    }
+    input = dst;
+  } else {
+    const mixedRadixStepFunc<T> child = stepHook<T>();
+    for (std::int64_t j = 0; j < r; ++j) {
+      const auto at = static_cast<std::size_t>(j * span);
+      child(work.subspan(at), src.subspan(static_cast<std::size_t>(j * stride)), dst.subspan(at),
+            span, r * stride, r * step, radices.subspan(1), twiddle, inverse, leaf);
+    }
+    input = work;
+  }
+
+  const std::span<const T> table =
+      stageTwiddle<T>(n, r, step, static_cast<std::int64_t>(twiddle.size()), inverse);
+  if (!table.empty()) {
+    mixedRadixStage<T>(dst, input, table, n, span, r, inverse);
+  } else if (r == 7 || r == 8 || r == 11) {
+    mixedRadixWideScalarStage<T>(dst, input, twiddle, span, step, r, inverse);
+  } else if (r <= 5) {
+    mixedRadixInlineStage<T>(dst, input, twiddle, span, step, r, inverse);
+  } else {
+    mixedRadixRadixFault(r);
+  }
+}
+
+template <Complex T>
+void leafStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::int64_t n,
+              std::int64_t stride, std::int64_t step, std::span<const std::int64_t> radices,
+              std::span<const T> twiddle, bool inverse, const registry::CodeletEntry<T>* leaf) {
+  if (leaf == nullptr || radices.size() != 1 || n < 1) {
+    scalarStep<T>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+    return;
+  }
+  // Only the leaf length is left: n is that length.
+  const auto un = static_cast<std::size_t>(n);
+  std::span<const T> input;
+  if (stride == 1) {
+    input = src.first(un);
+  } else {
+    for (std::size_t i = 0; i < un; ++i) {
+      work[i] = src[i * static_cast<std::size_t>(stride)];
+    }
+    input = work.first(un);
+  }
+
+  std::optional<mrScratch<T>> gathered;
+  std::span<const T> table = kernels::GetPreparedTwiddle<T>(*leaf, n, inverse);
+  if (table.empty()) {
+    if (step > 0 && tableCovers(n, step, twiddle.size())) {
+      table = leafTwiddle<T>(n);
+    } else {
+      gathered.emplace(scratchPool<T>(), n);
+      const std::span<T> copy = gathered->span();
+      for (std::size_t i = 0; i < un; ++i) {
+        copy[i] = twiddle[i * static_cast<std::size_t>(step)];
+      }
+      table = copy;
+    }
+  }
+  mrScratch<T> codeletScratch(scratchPool<T>(), n);
+
+  const std::span<T> out = dst.first(un);
+  const bool done = inverse ? leaf->Inverse(out, input, table, codeletScratch.span())
+                            : leaf->Forward(out, input, table, codeletScratch.span());
+  if (done) {
+    // The codelet normalised its inverse by 1/n; the driver normalises the
+    // whole transform once, so the leaf's factor is undone here.
+    if (inverse) ScaleInPlace(out, static_cast<double>(n));
+    return;
+  }
+  // The codelet declined: transform the leaf length by radices alone.
+  pooled<radixList> sub(radixSchedulePool());
+  const std::int64_t count = mixedRadixSchedule(n, *sub, nullptr);
+  if (count == 0) mixedRadixRadixFault(n);
+  scalarStep<T>(dst, src, work, n, stride, step,
+                std::span<const std::int64_t>(sub->data(), static_cast<std::size_t>(count)),
+                twiddle, inverse, nullptr);
+}
+
+}  // namespace
+
+void mixedRadixRecursivePingPongComplex64(std::span<Complex64> dst,
+                                          std::span<const Complex64> src,
+                                          std::span<Complex64> work, std::int64_t n,
+                                          std::int64_t stride, std::int64_t step,
+                                          std::span<const std::int64_t> radices,
+                                          std::span<const Complex64> twiddle, bool inverse,
+                                          const registry::CodeletEntry64* leaf) {
+  scalarStep<Complex64>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+}
+
+void mixedRadixRecursivePingPongComplex128(std::span<Complex128> dst,
+                                           std::span<const Complex128> src,
+                                           std::span<Complex128> work, std::int64_t n,
+                                           std::int64_t stride, std::int64_t step,
+                                           std::span<const std::int64_t> radices,
+                                           std::span<const Complex128> twiddle, bool inverse,
+                                           const registry::CodeletEntry128* leaf) {
+  scalarStep<Complex128>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+}
+
+void mixedRadixRecursivePingPongComplex64AVX2(std::span<Complex64> dst,
+                                              std::span<const Complex64> src,
+                                              std::span<Complex64> work, std::int64_t n,
+                                              std::int64_t stride, std::int64_t step,
+                                              std::span<const std::int64_t> radices,
+                                              std::span<const Complex64> twiddle, bool inverse,
+                                              const registry::CodeletEntry64* leaf) {
+  leafStep<Complex64>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+}
+
+void mixedRadixRecursivePingPongComplex128AVX2(std::span<Complex128> dst,
+                                               std::span<const Complex128> src,
+                                               std::span<Complex128> work, std::int64_t n,
+                                               std::int64_t stride, std::int64_t step,
+                                               std::span<const std::int64_t> radices,
+                                               std::span<const Complex128> twiddle,
+                                               bool inverse,
+                                               const registry::CodeletEntry128* leaf) {
+  leafStep<Complex128>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+}
+
+}  // namespace ravel::fft::fft

@@ -1,0 +1,269 @@
+#include "ravel-fft/internal/fft/mixed_radix_stages.h"
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/fault.h"
+#include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/fft/complexmul.h"
+#include "ravel-fft/internal/fft/mixed_radix_avx2_path.h"
+#include "ravel-fft/internal/fft/mixed_radix_butterfly.h"
+#include "ravel-fft/internal/math/math.h"
+#include "ravel-fft/internal/memory/memory.h"
+
+namespace ravel::fft::fft {
+namespace {
+
+using mixed_radix_detail::runColumns;
+using mixed_radix_detail::withRadix;
+
+// Fewer twiddled elements than this and a stage table does not pay.
+constexpr std::int64_t kMinTwiddledForTable = 64;
+
+struct stageTwiddleKeyHash {
+  std::size_t operator()(const stageTwiddleKey& k) const {
+    std::size_t h = std::hash<std::int64_t>{}(k.n);
+    h = h * 31 + std::hash<std::int64_t>{}(k.radix);
+    return h * 2 + (k.inverse ? 1 : 0);
+  }
+};
+
+// Both caches only grow. Map nodes never move once stored, and neither does
+// the storage of the tables they hold, so spans handed out stay valid for the
+// module's life.
+template <Complex T>
+struct stageCaches {
+  std::shared_mutex stageMu;
+  std::unordered_map<stageTwiddleKey, std::vector<T>, stageTwiddleKeyHash> stageTwiddleCache;
+  std::shared_mutex leafMu;
+  std::unordered_map<std::int64_t, memory::AlignedBuffer<T>> leafTwiddleCache;
+};
+
+// stageTwiddleCache64 / leafTwiddleCache64 and their double-precision twins.
+template <Complex T>
+stageCaches<T>& cachesOf() {
+  static stageCaches<T> caches;
+  return caches;
+}
+
+template <Complex T>
+std::vector<T> buildStageTable(std::int64_t n, std::int64_t radix, bool inverse) {
+  const std::int64_t span = n / radix;
+  const memory::AlignedBuffer<T> tw = math::ComputeTwiddleFactors<T>(n);
+  std::vector<T> table(static_cast<std::size_t>(n));
+  for (std::int64_t k = 0; k < span; ++k) table[static_cast<std::size_t>(k)] = T(1, 0);
+  for (std::int64_t j = 1; j < radix; ++j) {
+    for (std::int64_t k = 0; k < span; ++k) {
+      const T w = tw[static_cast<std::size_t>(j * k)];
+      // Unary minus flips the sign bit, so a zero becomes a negative zero.
+      table[static_cast<std::size_t>(k + j * span)] = inverse ? T(w.real(), -w.imag()) : w;
+    }
+  }
+  return table;
+}
+
+// tableLenMatches(n, step, tableLen): tableLen == n * step without overflow.
+bool tableLenMatches(std::int64_t n, std::int64_t step, std::int64_t tableLen) {
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(n, step, &product)) return false;
+  return product == tableLen;
+}
+
+}  // namespace
+
+[[noreturn]] void mixedRadixRadixFault(std::int64_t radix) {
+  base::Panicf(
+      "ravelfft: mixed-radix driver cannot execute radix %d (scheduler/driver contract "
+      "violation)",
+      radix);
+}
+
+bool mixedRadixStageVectorizable(std::int64_t n, std::int64_t radix) {
+  switch (radix) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 11:
+      break;
+    default:
+      return false;
+  }
+  const std::int64_t span = n / radix;
+  if (n - span < kMinTwiddledForTable) return false;
+  if (radix == 7) return span >= 4 && cpu::DetectFeatures().HasAVX2;
+  return true;
+}
+
+template <Complex T>
+std::span<const T> stageTwiddle(std::int64_t n, std::int64_t radix, std::int64_t step,
+                                std::int64_t tableLen, bool inverse) {
+  if (n <= 0 || step <= 0 || !tableLenMatches(n, step, tableLen)) return {};
+  if (!mixedRadixStageVectorizable(n, radix) || n % radix != 0) return {};
+  stageCaches<T>& c = cachesOf<T>();
+  const stageTwiddleKey key{n, radix, inverse};
+  {
+    std::shared_lock lock(c.stageMu);
+    auto it = c.stageTwiddleCache.find(key);
+    if (it != c.stageTwiddleCache.end()) return it->second;
+  }
+  std::vector<T> table = buildStageTable<T>(n, radix, inverse);
+  std::unique_lock lock(c.stageMu);
+  // A table built by a caller that lost the race is dropped here.
+  auto [it, stored] = c.stageTwiddleCache.try_emplace(key, std::move(table));
+  return it->second;
+}
+
+template <Complex T>
+std::span<const T> leafTwiddle(std::int64_t n) {
+  if (n < 1) return {};
+  stageCaches<T>& c = cachesOf<T>();
+  {
+    std::shared_lock lock(c.leafMu);
+    auto it = c.leafTwiddleCache.find(n);
+    if (it != c.leafTwiddleCache.end()) return it->second.span();
+  }
+  memory::AlignedBuffer<T> table = math::ComputeTwiddleFactors<T>(n);
+  std::unique_lock lock(c.leafMu);
+  auto [it, stored] = c.leafTwiddleCache.try_emplace(n, std::move(table));
+  return std::as_const(it->second).span();
+}
+
+template <Complex T>
+void mixedRadixStage(std::span<T> dst, std::span<T> input, std::span<const T> table,
+                     std::int64_t n, std::int64_t span, std::int64_t radix, bool inverse) {
+  if (mixedRadixStageAsm<T>(dst, input, table, n, span, radix, inverse)) return;
+  switch (radix) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 11:
+      break;
+    default:
+      base::Panic("ravelfft: mixed-radix stage reached an unvectorizable radix");
+  }
+  // Rows 1..r-1 take their twiddles in one elementwise product; row 0's are 1.
+  const std::size_t from = static_cast<std::size_t>(span);
+  const std::size_t count = static_cast<std::size_t>(n - span);
+  ComplexMulArrayInPlace(input.subspan(from, count), table.subspan(from, count));
+  const T* in = input.data();
+  withRadix(radix, inverse, [&]<int R, bool kInverse>() {
+    runColumns<T, R, kInverse>(dst, span, 0,
+                               [&](std::int64_t k, std::int64_t j) { return in[k + j * span]; });
+  });
+}
+
+template <Complex T>
+void mixedRadixWideScalarStage(std::span<T> dst, std::span<const T> input,
+                               std::span<const T> twiddle, std::int64_t span, std::int64_t step,
+                               std::int64_t radix, bool inverse) {
+  if (radix != 7 && radix != 8 && radix != 11) mixedRadixRadixFault(radix);
+  const T* in = input.data();
+  const T* tw = twiddle.data();
+  withRadix(radix, inverse, [&]<int R, bool kInverse>() {
+    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) -> T {
+      if (j == 0) return in[k];
+      const T w = tw[j * k * step];
+      const T a = in[k + j * span];
+      return kInverse ? fftypes::MulConj(a, w) : fftypes::Mul(a, w);
+    });
+  });
+}
+
+template <Complex T>
+void mixedRadixInlineStage(std::span<T> dst, std::span<const T> input,
+                           std::span<const T> twiddle, std::int64_t span, std::int64_t step,
+                           std::int64_t radix, bool inverse) {
+  if (radix < 2 || radix > 5) mixedRadixRadixFault(radix);
+  const T* in = input.data();
+  const T* tw = twiddle.data();
+  withRadix(radix, inverse, [&]<int R, bool kInverse>() {
+    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) -> T {
+      if (j == 0) return in[k];
+      const T w = tw[j * k * step];
+      const T a = in[k + j * span];
+      return kInverse ? fftypes::MulConj(a, w) : fftypes::Mul(a, w);
+    });
+  });
+}
+
+template std::span<const Complex64> stageTwiddle<Complex64>(std::int64_t, std::int64_t,
+                                                            std::int64_t, std::int64_t, bool);
+template std::span<const Complex128> stageTwiddle<Complex128>(std::int64_t, std::int64_t,
+                                                              std::int64_t, std::int64_t, bool);
+template std::span<const Complex64> leafTwiddle<Complex64>(std::int64_t);
+template std::span<const Complex128> leafTwiddle<Complex128>(std::int64_t);
+template void mixedRadixStage<Complex64>(std::span<Complex64>, std::span<Complex64>,
+                                         std::span<const Complex64>, std::int64_t,
+                                         std::int64_t, std::int64_t, bool);
+template void mixedRadixStage<Complex128>(std::span<Complex128>, std::span<Complex128>,
+                                          std::span<const Complex128>, std::int64_t,
+                                          std::int64_t, std::int64_t, bool);
+template void mixedRadixWideScalarStage<Complex64>(std::span<Complex64>,
+                                                   std::span<const Complex64>,
+                                                   std::span<const Complex64>, std::int64_t,
+                                                   std::int64_t, std::int64_t, bool);
+template void mixedRadixWideScalarStage<Complex128>(std::span<Complex128>,
+                                                    std::span<const Complex128>,
+                                                    std::span<const Complex128>, std::int64_t,
+                                                    std::int64_t, std::int64_t, bool);
+template void mixedRadixInlineStage<Complex64>(std::span<Complex64>, std::span<const Complex64>,
+                                               std::span<const Complex64>, std::int64_t,
+                                               std::int64_t, std::int64_t, bool);
+template void mixedRadixInlineStage<Complex128>(std::span<Complex128>,
+                                                std::span<const Complex128>,
+                                                std::span<const Complex128>, std::int64_t,
+                                                std::int64_t, std::int64_t, bool);
+
+std::span<const Complex64> stageTwiddle64(std::int64_t n, std::int64_t radix, std::int64_t step,
+                                          std::int64_t tableLen, bool inverse) {
+  return stageTwiddle<Complex64>(n, radix, step, tableLen, inverse);
+}
+
+std::span<const Complex128> stageTwiddle128(std::int64_t n, std::int64_t radix,
+                                            std::int64_t step, std::int64_t tableLen,
+                                            bool inverse) {
+  return stageTwiddle<Complex128>(n, radix, step, tableLen, inverse);
+}
+
+std::span<const Complex64> leafTwiddle64(std::int64_t n) { return leafTwiddle<Complex64>(n); }
+
+std::span<const Complex128> leafTwiddle128(std::int64_t n) { return leafTwiddle<Complex128>(n); }
+
+void mixedRadixStageComplex64(std::span<Complex64> dst, std::span<Complex64> input,
+                              std::span<const Complex64> table, std::int64_t n,
+                              std::int64_t span, std::int64_t radix, bool inverse) {
+  mixedRadixStage<Complex64>(dst, input, table, n, span, radix, inverse);
+}
+
+void mixedRadixStageComplex128(std::span<Complex128> dst, std::span<Complex128> input,
+                               std::span<const Complex128> table, std::int64_t n,
+                               std::int64_t span, std::int64_t radix, bool inverse) {
+  mixedRadixStage<Complex128>(dst, input, table, n, span, radix, inverse);
+}
+
+void mixedRadixWideScalarStageComplex64(std::span<Complex64> dst,
+                                        std::span<const Complex64> input,
+                                        std::span<const Complex64> twiddle, std::int64_t span,
+                                        std::int64_t step, std::int64_t radix, bool inverse) {
+  mixedRadixWideScalarStage<Complex64>(dst, input, twiddle, span, step, radix, inverse);
+}
+
+void mixedRadixWideScalarStageComplex128(std::span<Complex128> dst,
+                                         std::span<const Complex128> input,
+                                         std::span<const Complex128> twiddle, std::int64_t span,
+                                         std::int64_t step, std::int64_t radix, bool inverse) {
+  mixedRadixWideScalarStage<Complex128>(dst, input, twiddle, span, step, radix, inverse);
+}
+
+}  // namespace ravel::fft::fft

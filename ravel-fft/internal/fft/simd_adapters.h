@@ -1,0 +1,464 @@
+// File: ravel-fft/internal/fft/simd_adapters.h
+//
+// How the engines reach the hand-written SIMD kernels of
+// ravel-fft/internal/asm/amd64: small routines of the codelet shape
+// (fftypes::CodeletFunc) that pass the four spans on, some after a
+// power-of-two guard, some with the bit-reversal table of n as a fifth span,
+// one choosing among three kernels by length, one falling back to the
+// portable Stockham transform. n is always src.size(); a false result comes
+// from the guard, the kernel, or the portable fallback, and leaves dst and
+// src unchanged.
+//
+// Every kernel call of the adapters and of the tier chains (kernel_chains.h)
+// goes through one table of function pointers, simdKernels, whose entries
+// default to the kernels of asm/amd64. Tests swap entries for fakes that
+// record their calls (ScopedSIMDKernelsForTesting); nothing else writes it.
+//
+// No adapter tests the processor: kernel selection gates the tiers. The
+// adapters hold no state and allocate nothing; the fifth span is the shared,
+// read-only table of cachedBitReversalIndices (built on the first request for
+// a length, a lookup under a read lock afterwards). Any thread may call them.
+#ifndef RAVEL_FFT_INTERNAL_FFT_SIMD_ADAPTERS_H_
+#define RAVEL_FFT_INTERNAL_FFT_SIMD_ADAPTERS_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "ravel-fft/internal/fftypes/fftypes.h"
+
+namespace ravel::fft::fft {
+
+using fftypes::CodeletFunc;
+using fftypes::Complex;
+using fftypes::Complex128;
+using fftypes::Complex64;
+
+// simdTableKernelFunc<T>: a kernel that takes, after the four spans, a span
+// of 64-bit indices (the radix-2 bit-reversal table of n, or empty).
+template <Complex T>
+using simdTableKernelFunc = bool (*)(std::span<T> dst, std::span<const T> src,
+                                     std::span<const T> twiddle, std::span<T> scratch,
+                                     std::span<const std::int64_t> bitrev);
+
+// ---------------------------------------------------------------------------
+// The kernel table. One enumerator per kernel, named as the kernel; kCount
+// is the number of entries.
+
+// simdKernel64: single-precision kernels with four spans.
+enum class simdKernel64 : std::size_t {
+  ForwardAVX2Size8Radix2Complex64Asm,
+  InverseAVX2Size8Radix2Complex64Asm,
+  ForwardAVX2Size8Radix4Complex64Asm,
+  InverseAVX2Size8Radix4Complex64Asm,
+  ForwardAVX2Size16Radix2Complex64Asm,
+  InverseAVX2Size16Radix2Complex64Asm,
+  ForwardAVX2Size16Radix4Complex64Asm,
+  InverseAVX2Size16Radix4Complex64Asm,
+  ForwardAVX2Size32Radix2Complex64Asm,
+  InverseAVX2Size32Radix2Complex64Asm,
+  ForwardAVX2Size32Radix4Then2Complex64Asm,
+  InverseAVX2Size32Radix4Then2Complex64Asm,
+  ForwardAVX2Size32Radix32Complex64Asm,
+  InverseAVX2Size32Radix32Complex64Asm,
+  ForwardAVX2Size64Radix2Complex64Asm,
+  InverseAVX2Size64Radix2Complex64Asm,
+  ForwardAVX2Size64Radix4Complex64Asm,
+  InverseAVX2Size64Radix4Complex64Asm,
+  ForwardAVX2Size128Radix2Complex64Asm,
+  InverseAVX2Size128Radix2Complex64Asm,
+  ForwardAVX2Size128Radix4Then2Complex64Asm,
+  InverseAVX2Size128Radix4Then2Complex64Asm,
+  ForwardAVX2Size256Radix2Complex64Asm,
+  InverseAVX2Size256Radix2Complex64Asm,
+  ForwardAVX2Size256Radix4Complex64Asm,
+  InverseAVX2Size256Radix4Complex64Asm,
+  ForwardAVX2Size512Radix2Complex64Asm,
+  InverseAVX2Size512Radix2Complex64Asm,
+  ForwardAVX2Size512Radix4Then2Complex64Asm,
+  InverseAVX2Size512Radix4Then2Complex64Asm,
+  ForwardAVX2Size2048Radix4Then2Complex64Asm,
+  InverseAVX2Size2048Radix4Then2Complex64Asm,
+  ForwardAVX2Size8192Radix4Then2Complex64Asm,
+  InverseAVX2Size8192Radix4Then2Complex64Asm,
+  ForwardSSE3Size8Radix4Complex64Asm,
+  InverseSSE3Size8Radix4Complex64Asm,
+  ForwardSSE3Size8Radix8Complex64Asm,
+  InverseSSE3Size8Radix8Complex64Asm,
+  ForwardSSE3Size16Radix16Complex64Asm,
+  InverseSSE3Size16Radix16Complex64Asm,
+  ForwardSSE3Size32Radix2Complex64Asm,
+  InverseSSE3Size32Radix2Complex64Asm,
+  ForwardSSE3Size32Radix4Then2Complex64Asm,
+  InverseSSE3Size32Radix4Then2Complex64Asm,
+  ForwardSSE3Size32Radix32Complex64Asm,
+  InverseSSE3Size32Radix32Complex64Asm,
+  ForwardSSE3Size64Radix2Complex64Asm,
+  InverseSSE3Size64Radix2Complex64Asm,
+  ForwardSSE3Size64Radix4Complex64Asm,
+  InverseSSE3Size64Radix4Complex64Asm,
+  ForwardSSE3Size128Radix2Complex64Asm,
+  InverseSSE3Size128Radix2Complex64Asm,
+  ForwardSSE3Size128Radix4Then2Complex64Asm,
+  InverseSSE3Size128Radix4Then2Complex64Asm,
+  ForwardSSE3Size256Radix4Complex64Asm,
+  InverseSSE3Size256Radix4Complex64Asm,
+  ForwardSSE3Size512Radix2Complex64Asm,
+  InverseSSE3Size512Radix2Complex64Asm,
+  ForwardSSE3Size512Radix4Then2Complex64Asm,
+  InverseSSE3Size512Radix4Then2Complex64Asm,
+  ForwardSSE3Size1024Radix4Complex64Asm,
+  InverseSSE3Size1024Radix4Complex64Asm,
+  ForwardSSE3Size2048Radix4Then2Complex64Asm,
+  InverseSSE3Size2048Radix4Then2Complex64Asm,
+  ForwardSSE3Size4096Radix4Complex64Asm,
+  InverseSSE3Size4096Radix4Complex64Asm,
+  ForwardSSE3Size8192Radix4Then2Complex64Asm,
+  InverseSSE3Size8192Radix4Then2Complex64Asm,
+  ForwardSSE3Size16384Radix4Complex64Asm,
+  InverseSSE3Size16384Radix4Complex64Asm,
+  ForwardSSE2Size4Radix4Complex64Asm,
+  InverseSSE2Size4Radix4Complex64Asm,
+  ForwardSSE2Complex64Asm,
+  InverseSSE2Complex64Asm,
+  ForwardSSE3Complex64Asm,
+  InverseSSE3Complex64Asm,
+  kCount,
+};
+
+// simdTableKernel64: single-precision kernels with a fifth span.
+enum class simdTableKernel64 : std::size_t {
+  ForwardAVX2Complex64Asm,
+  InverseAVX2Complex64Asm,
+  ForwardAVX2Complex64Radix4Asm,
+  InverseAVX2Complex64Radix4Asm,
+  ForwardAVX2Complex64Radix4MixedAsm,
+  InverseAVX2Complex64Radix4MixedAsm,
+  ForwardAVX2StockhamComplex64Asm,
+  InverseAVX2StockhamComplex64Asm,
+  ForwardAVX512Complex64Asm,
+  InverseAVX512Complex64Asm,
+  kCount,
+};
+
+// simdKernel128: double-precision kernels with four spans.
+enum class simdKernel128 : std::size_t {
+  ForwardAVX2Size4Radix4Complex128Asm,
+  InverseAVX2Size4Radix4Complex128Asm,
+  ForwardAVX2Size8Radix2Complex128Asm,
+  InverseAVX2Size8Radix2Complex128Asm,
+  ForwardAVX2Size8Radix4Complex128Asm,
+  InverseAVX2Size8Radix4Complex128Asm,
+  ForwardAVX2Size8Radix8Complex128Asm,
+  InverseAVX2Size8Radix8Complex128Asm,
+  ForwardAVX2Size16Radix2Complex128Asm,
+  InverseAVX2Size16Radix2Complex128Asm,
+  ForwardAVX2Size16Radix4Complex128Asm,
+  InverseAVX2Size16Radix4Complex128Asm,
+  ForwardAVX2Size32Complex128Asm,
+  InverseAVX2Size32Complex128Asm,
+  ForwardAVX2Size32Radix4Then2Complex128Asm,
+  InverseAVX2Size32Radix4Then2Complex128Asm,
+  ForwardAVX2Size64Radix2Complex128Asm,
+  InverseAVX2Size64Radix2Complex128Asm,
+  ForwardAVX2Size64Radix4Complex128Asm,
+  InverseAVX2Size64Radix4Complex128Asm,
+  ForwardAVX2Size512Radix2Complex128Asm,
+  InverseAVX2Size512Radix2Complex128Asm,
+  ForwardAVX2Size512Radix4Then2Complex128Asm,
+  InverseAVX2Size512Radix4Then2Complex128Asm,
+  ForwardAVX2StockhamComplex128Asm,
+  InverseAVX2StockhamComplex128Asm,
+  ForwardSSE2Complex128Asm,
+  InverseSSE2Complex128Asm,
+  kCount,
+};
+
+// simdTableKernel128: double-precision kernels with a fifth span.
+enum class simdTableKernel128 : std::size_t {
+  ForwardAVX2Complex128Asm,
+  InverseAVX2Complex128Asm,
+  ForwardAVX512Complex128Asm,
+  InverseAVX512Complex128Asm,
+  kCount,
+};
+
+// simdKernelTable: the function pointer of every kernel, indexed by the
+// enumerators above.
+struct simdKernelTable {
+  std::array<CodeletFunc<Complex64>, static_cast<std::size_t>(simdKernel64::kCount)> kernels64;
+  std::array<simdTableKernelFunc<Complex64>, static_cast<std::size_t>(simdTableKernel64::kCount)>
+      tableKernels64;
+  std::array<CodeletFunc<Complex128>, static_cast<std::size_t>(simdKernel128::kCount)> kernels128;
+  std::array<simdTableKernelFunc<Complex128>, static_cast<std::size_t>(simdTableKernel128::kCount)>
+      tableKernels128;
+
+  constexpr CodeletFunc<Complex64>& operator[](simdKernel64 k) {
+    return kernels64[static_cast<std::size_t>(k)];
+  }
+  constexpr simdTableKernelFunc<Complex64>& operator[](simdTableKernel64 k) {
+    return tableKernels64[static_cast<std::size_t>(k)];
+  }
+  constexpr CodeletFunc<Complex128>& operator[](simdKernel128 k) {
+    return kernels128[static_cast<std::size_t>(k)];
+  }
+  constexpr simdTableKernelFunc<Complex128>& operator[](simdTableKernel128 k) {
+    return tableKernels128[static_cast<std::size_t>(k)];
+  }
+};
+
+// simdKernels: the table every adapter and chain calls through. Constant-
+// initialised with defaultSIMDKernels().
+extern simdKernelTable simdKernels;
+
+// defaultSIMDKernels(): the table of the asm/amd64 kernels.
+simdKernelTable defaultSIMDKernels();
+
+// simdKernel(k): the current entry for k.
+inline CodeletFunc<Complex64> simdKernel(simdKernel64 k) { return simdKernels[k]; }
+inline simdTableKernelFunc<Complex64> simdKernel(simdTableKernel64 k) { return simdKernels[k]; }
+inline CodeletFunc<Complex128> simdKernel(simdKernel128 k) { return simdKernels[k]; }
+inline simdTableKernelFunc<Complex128> simdKernel(simdTableKernel128 k) { return simdKernels[k]; }
+
+// simdKernelName(k): the kernel's name ("ForwardAVX2Size8Radix2Complex64Asm");
+// empty for kCount.
+std::string_view simdKernelName(simdKernel64 k);
+std::string_view simdKernelName(simdTableKernel64 k);
+std::string_view simdKernelName(simdKernel128 k);
+std::string_view simdKernelName(simdTableKernel128 k);
+
+// ScopedSIMDKernelsForTesting: installs a table for its lifetime and puts the
+// previous one back when it goes. Only while no transform runs on another
+// thread.
+class ScopedSIMDKernelsForTesting {
+ public:
+  explicit ScopedSIMDKernelsForTesting(const simdKernelTable& table);
+  ~ScopedSIMDKernelsForTesting();
+  ScopedSIMDKernelsForTesting(const ScopedSIMDKernelsForTesting&) = delete;
+  ScopedSIMDKernelsForTesting& operator=(const ScopedSIMDKernelsForTesting&) = delete;
+
+ private:
+  simdKernelTable previous_;
+};
+
+// ---------------------------------------------------------------------------
+// One-call size-specific adapters of the AVX2 chains: each passes the four
+// spans to one fixed-size kernel and returns its result. The adapter is named
+// as its kernel with a lower-case direction, except that
+// forwardAVX2Size32Complex64Asm calls the radix-32 kernel and
+// forwardAVX2Size128Complex64Asm the radix-4-then-2 kernel (and their inverse
+// twins).
+
+template <simdKernel64 K>
+bool simdOneCall64(std::span<Complex64> dst, std::span<const Complex64> src,
+                   std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
+  return simdKernel(K)(dst, src, twiddle, scratch);
+}
+
+template <simdKernel128 K>
+bool simdOneCall128(std::span<Complex128> dst, std::span<const Complex128> src,
+                    std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
+  return simdKernel(K)(dst, src, twiddle, scratch);
+}
+
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size8Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size8Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size8Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size8Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size8Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size8Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size8Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size8Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size16Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size16Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size16Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size16Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size16Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size16Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size16Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size16Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size32Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size32Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size32Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size32Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size32Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size32Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size32Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size32Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size32Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size32Radix32Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size32Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size32Radix32Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size64Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size64Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size64Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size64Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size64Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size64Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size64Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size64Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size128Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size128Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size128Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size128Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size128Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size128Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size128Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size128Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size256Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size256Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size256Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size256Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size256Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size256Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size256Radix4Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size256Radix4Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size512Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size512Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size512Radix2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size512Radix2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size512Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size512Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size512Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size512Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size2048Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size2048Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size2048Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size2048Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> forwardAVX2Size8192Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::ForwardAVX2Size8192Radix4Then2Complex64Asm>;
+inline constexpr CodeletFunc<Complex64> inverseAVX2Size8192Radix4Then2Complex64Asm =
+    &simdOneCall64<simdKernel64::InverseAVX2Size8192Radix4Then2Complex64Asm>;
+
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size4Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size4Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size4Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size4Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size8Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size8Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size8Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size8Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size8Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size8Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size8Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size8Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size8Radix8Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size8Radix8Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size8Radix8Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size8Radix8Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size16Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size16Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size16Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size16Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size16Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size16Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size16Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size16Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size32Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size32Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size32Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size32Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size32Radix4Then2Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size32Radix4Then2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size32Radix4Then2Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size32Radix4Then2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size64Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size64Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size64Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size64Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size64Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size64Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size64Radix4Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size64Radix4Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size512Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size512Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size512Radix2Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size512Radix2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> forwardAVX2Size512Radix4Then2Complex128Asm =
+    &simdOneCall128<simdKernel128::ForwardAVX2Size512Radix4Then2Complex128Asm>;
+inline constexpr CodeletFunc<Complex128> inverseAVX2Size512Radix4Then2Complex128Asm =
+    &simdOneCall128<simdKernel128::InverseAVX2Size512Radix4Then2Complex128Asm>;
+
+// ---------------------------------------------------------------------------
+// Adapters with logic of their own (each inverse adapter calls the inverse
+// kernels the same way).
+
+// forwardAVX2Complex64Asm: from 64 points, a power of two with log2 n even
+// tries the radix-4 kernel; a power of two from 64 (log2 n odd, or the
+// radix-4 kernel declined) tries the radix-4-with-radix-2-stage kernel;
+// otherwise, or when that declined, the result of the generic radix-2 kernel.
+// All get an empty fifth span.
+bool forwardAVX2Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
+                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+bool inverseAVX2Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
+                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+
+// forwardAVX2StockhamComplex64Asm: the single-precision AVX2 Stockham kernel
+// with the table for n (no guard).
+bool forwardAVX2StockhamComplex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
+                                     std::span<const Complex64> twiddle,
+                                     std::span<Complex64> scratch);
+bool inverseAVX2StockhamComplex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
+                                     std::span<const Complex64> twiddle,
+                                     std::span<Complex64> scratch);
+
+// forwardAVX2StockhamComplex64: the power-of-two guard, then the adapter
+// above. No portable fallback: lengths the kernel declines give false.
+bool forwardAVX2StockhamComplex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                                  std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+bool inverseAVX2StockhamComplex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                                  std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+
+// forwardAVX2Complex128Asm: the generic double-precision AVX2 radix-2 kernel
+// with the table for n (no guard).
+bool forwardAVX2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
+                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
+bool inverseAVX2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
+                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
+
+// forwardAVX2StockhamComplex128: the power-of-two guard, the double-precision
+// AVX2 Stockham kernel, and when it declines the portable Stockham transform
+// (kernels::ForwardStockhamComplex128, read at each call) and its result.
+bool forwardAVX2StockhamComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                   std::span<const Complex128> twiddle,
+                                   std::span<Complex128> scratch);
+bool inverseAVX2StockhamComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                   std::span<const Complex128> twiddle,
+                                   std::span<Complex128> scratch);
+
+// forwardAVX512Complex64, forwardAVX512Complex128: the power-of-two guard,
+// then the generic AVX-512 kernel with the table for n.
+bool forwardAVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                            std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+bool inverseAVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                            std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+bool forwardAVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                             std::span<const Complex128> twiddle, std::span<Complex128> scratch);
+bool inverseAVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                             std::span<const Complex128> twiddle, std::span<Complex128> scratch);
+
+// forwardSSE2Complex64: the power-of-two guard, then the generic
+// single-precision SSE2 kernel.
+bool forwardSSE2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                          std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+bool inverseSSE2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                          std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+
+// forwardSSE2Complex128Asm: the double-precision SSE2 kernel, which declines
+// every call.
+bool forwardSSE2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
+                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
+bool inverseSSE2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
+                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
+
+// forwardSSE3Complex64Asm: the generic single-precision SSE3 kernel.
+bool forwardSSE3Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
+                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+bool inverseSSE3Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
+                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+
+}  // namespace ravel::fft::fft
+
+#endif  // RAVEL_FFT_INTERNAL_FFT_SIMD_ADAPTERS_H_
