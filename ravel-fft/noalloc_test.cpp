@@ -1,0 +1,145 @@
+// After construction a single caller allocates nothing: every operator new
+// of this test binary is counted while the transforms run. Under the address
+// and thread sanitizers (which bring their own operator new) the counting is
+// off and the tests skip.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ravel-fft/fft.h"
+#include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/plan_internal.h"
+#include "ravel-fft/plan_testing.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RAVEL_FFT_COUNT_ALLOCATIONS 0
+#else
+#define RAVEL_FFT_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+#if RAVEL_FFT_COUNT_ALLOCATIONS
+void* allocate(std::size_t size, std::size_t alignment) {
+  if (gCounting.load(std::memory_order_relaxed)) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (size == 0) size = 1;
+  void* p = alignment <= alignof(std::max_align_t)
+                ? std::malloc(size)
+                : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+#endif
+
+}  // namespace
+
+#if RAVEL_FFT_COUNT_ALLOCATIONS
+void* operator new(std::size_t size) { return allocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a) {
+  return allocate(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#endif
+
+namespace ravel::fft {
+namespace {
+
+// CountAllocations(f): the number of allocations made while f runs.
+template <class F>
+long CountAllocations(F&& f) {
+  gAllocations.store(0);
+  gCounting.store(true);
+  f();
+  gCounting.store(false);
+  return gAllocations.load();
+}
+
+template <class T>
+class NoAllocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RAVEL_FFT_COUNT_ALLOCATIONS) {
+      GTEST_SKIP() << "allocation counting is off under the sanitizers";
+    }
+  }
+};
+using ElementTypes = ::testing::Types<Complex64, Complex128>;
+TYPED_TEST_SUITE(NoAllocTest, ElementTypes);
+
+// The first transforms after construction, in place and out of place, for
+// every executor: kernel (a DIT length, a Stockham length with packed
+// twiddles on a generic processor, a mixed-radix length), Bluestein with a
+// power-of-two and with a mixed-radix padding, Rader with a power-of-two and
+// a mixed-radix convolution, recursive, and a plan whose codelet runs first.
+TYPED_TEST(NoAllocTest, PlanTransformsAllocateNothing) {
+  using T = TypeParam;
+  plantest::RegisterTestCodelets();
+  PlanOptions recursive;
+  recursive.Strategy = 6;
+  PlanOptions stockham;
+  stockham.Strategy = 2;
+  struct Case {
+    std::int64_t n;
+    PlanOptions options;
+    cpu::Features features;
+  };
+  const cpu::Features detected = cpu::DetectFeatures();
+  const Case cases[] = {
+      {1024, {}, detected},
+      {4096, stockham, cpu::Features{}},
+      {360, {}, detected},
+      {13, {}, detected},
+      {263, {}, detected},
+      {17, {}, detected},
+      {113, {}, detected},
+      {2048, recursive, detected},
+      {plantest::kCountedSize, {}, detected},
+      {plantest::kPreparedSize, {}, detected},
+      {1, {}, detected},
+  };
+  for (const Case& c : cases) {
+    auto plan = newPlanWithFeatures<T>(c.n, c.features, c.options);
+    ASSERT_TRUE(plan) << c.n;
+    std::vector<T> x(static_cast<std::size_t>(c.n), T(1, 2)), y(x.size());
+    const long count = CountAllocations([&] {
+      EXPECT_TRUE(plan->Forward(y, x));
+      EXPECT_TRUE(plan->Inverse(x, y));
+      EXPECT_TRUE(plan->Forward(y, y));
+      EXPECT_TRUE(plan->Inverse(y, y));
+      EXPECT_FALSE(plan->Forward(std::span<T>(), x));
+    });
+    EXPECT_EQ(count, 0) << plan->String() << " " << plan->Algorithm();
+    const long again = CountAllocations([&] { EXPECT_TRUE(plan->Forward(y, x)); });
+    EXPECT_EQ(again, 0) << "again " << plan->String();
+  }
+}
+
+TYPED_TEST(NoAllocTest, FastPlanTransformsAllocateNothing) {
+  using T = TypeParam;
+  plantest::RegisterTestCodelets();
+  for (std::int64_t n : {plantest::kPreparedSize, plantest::kPlainSize}) {
+    auto plan = NewFastPlan<T>(n);
+    ASSERT_TRUE(plan);
+    std::vector<T> x(static_cast<std::size_t>(n), T(1, 2)), y(x.size());
+    const long count = CountAllocations([&] {
+      plan->Forward(y, x);
+      plan->Inverse(x, y);
+      plan->Forward(y, y);
+    });
+    EXPECT_EQ(count, 0) << plan->String();
+  }
+}
+
+}  // namespace
+}  // namespace ravel::fft

@@ -1,0 +1,353 @@
+// Plans: construction (strategy, tables, scratch cache and executor) and the
+// checked transforms that run them.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+#include "base/fault.h"
+#include "ravel-fft/executors.h"
+#include "ravel-fft/fft.h"
+#include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/fft/bitrev_cache.h"
+#include "ravel-fft/internal/fft/bluestein.h"
+#include "ravel-fft/internal/fft/kernel_select.h"
+#include "ravel-fft/internal/fft/rader.h"
+#include "ravel-fft/internal/fftypes/fftypes.h"
+#include "ravel-fft/internal/math/math.h"
+#include "ravel-fft/internal/memory/memory.h"
+#include "ravel-fft/internal/planner/planner.h"
+#include "ravel-fft/internal/transform/combine.h"
+#include "ravel-fft/internal/transform/decompose.h"
+#include "ravel-fft/plan_internal.h"
+
+namespace ravel::fft {
+
+// The engines' strategy code (the public one is a plain number).
+using EngineStrategy = fftypes::KernelStrategy;
+
+// ---------------------------------------------------------------------------
+// Names and padded lengths
+
+std::string_view strategyName(fftypes::KernelStrategy s) {
+  switch (s) {
+    case EngineStrategy::kDIT: return "DIT";
+    case EngineStrategy::kStockham: return "Stockham";
+    case EngineStrategy::kSixStep: return "SixStep";
+    case EngineStrategy::kBluestein: return "Bluestein";
+    case EngineStrategy::kRecursive: return "Recursive";
+    case EngineStrategy::kSplitRadix: return "SplitRadix";
+    case EngineStrategy::kFourStep: return "FourStep";
+    case EngineStrategy::kMixedRadix: return "MixedRadix";
+    default: return "auto";
+  }
+}
+
+std::optional<std::int64_t> largestMultipleBelow(std::int64_t odd, std::int64_t p) {
+  if (odd >= p) return std::nullopt;
+  std::int64_t c = odd;
+  while (c <= (p - 1) / 2) c *= 2;
+  return c;
+}
+
+std::int64_t cheapestPaddedLength(std::int64_t minM) {
+  const std::int64_t p =
+      minM <= 1 ? 1 : static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(minM)));
+  for (const padShape& shape : padShapes) {
+    if (p < shape.minPow2) continue;
+    const std::optional<std::int64_t> candidate = largestMultipleBelow(shape.odd, p);
+    if (candidate && *candidate >= minM) return *candidate;
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+namespace {
+
+// The leaf sizes and the cache budget (bytes) of recursive plans.
+constexpr std::int64_t kRecursiveLeafSizes[] = {4, 8, 16, 32, 64, 128, 256, 512};
+constexpr std::int64_t kRecursiveCacheBytes = 32768;
+
+// The largest length a Bluestein plan pads (2n - 1 must stay representable
+// as a padded power of two).
+constexpr std::int64_t kMaxBluesteinLength = std::int64_t{1} << 61;
+
+template <Complex T>
+std::unique_ptr<bluesteinExecutor<T>> newBluesteinExecutor(std::int64_t n, std::int64_t m,
+                                                           fft::bluesteinTables<T> tables) {
+  auto e = std::make_unique<bluesteinExecutor<T>>();
+  e->n = n;
+  e->m = m;
+  e->tables = std::move(tables);
+  return e;
+}
+
+template <Complex T>
+std::unique_ptr<raderExecutor<T>> newRaderExecutor(std::int64_t n, fft::RaderTables<T> tables) {
+  auto e = std::make_unique<raderExecutor<T>>();
+  e->n = n;
+  e->tables = std::move(tables);
+  return e;
+}
+
+// kernelSelectionStrategy: the strategy the kernel pair is selected for: the
+// estimate's when the caller forced one or when it differs from what auto
+// resolves to for n, else auto.
+fftypes::KernelStrategy kernelSelectionStrategy(std::int64_t n, fftypes::KernelStrategy estimated,
+                                                fftypes::KernelStrategy forced) {
+  if (forced != EngineStrategy::kAuto ||
+      estimated != planner::ResolveKernelStrategyWithDefault(n, EngineStrategy::kAuto)) {
+    return estimated;
+  }
+  return EngineStrategy::kAuto;
+}
+
+}  // namespace
+
+template <Complex T>
+std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
+                                                        const cpu::Features& features,
+                                                        const PlanOptions& options) {
+  if (n < 1) return base::Unexpected(ErrInvalidLength);
+
+  const planner::PlanEstimate<T> estimate = selectPlanEstimate<T>(n, features, options);
+  const EngineStrategy s = estimate.Strategy;
+  const EngineStrategy forced = internalStrategy(options.Strategy);
+
+  const bool bluestein = s == EngineStrategy::kBluestein;
+  const bool rader = bluestein && options.Strategy != 5 && fft::RaderEligible(n);
+  const bool recursive = s == EngineStrategy::kRecursive;
+
+  // Sub-length and decomposition.
+  std::int64_t m = 0;
+  std::unique_ptr<transform::DecomposeStrategy> decomposition;
+  if (rader) {
+    m = n - 1;
+  } else if (bluestein) {
+    if (n > kMaxBluesteinLength) return base::Unexpected(ErrInvalidLength);
+    m = cheapestPaddedLength(2 * n - 1);
+  } else if (recursive) {
+    if (math::IsPowerOf2(n)) {
+      decomposition = transform::PlanDecomposition(n, kRecursiveLeafSizes, kRecursiveCacheBytes);
+    }
+    if (decomposition == nullptr) return base::Unexpected(ErrInvalidLength);
+  }
+
+  const bool pow2 = math::IsPowerOf2(n);
+  if (pow2) (void)fft::cachedBitReversalIndices(n);
+
+  // Scratch sizes.
+  std::int64_t scratchLen = n;
+  std::int64_t subScratchLen = 0;
+  if (bluestein) {
+    scratchLen = n > m ? n : m;
+    subScratchLen = m;
+  } else if (recursive) {
+    scratchLen = transform::ScratchSizeRecursive(decomposition.get());
+  } else if (estimate.Algorithm.find("sixstep64x128") != std::string::npos) {
+    scratchLen = 2 * n;
+  }
+
+  auto state = std::make_unique<planState<T>>(n, scratchLen, subScratchLen);
+  std::unique_ptr<scratchSet<T>> first = allocateScratchSet<T>(n, scratchLen, subScratchLen);
+
+  // Tables, twiddles and the executor.
+  if (rader) {
+    state->exec = newRaderExecutor<T>(n, fft::ComputeRaderTables<T>(n, first->subScratch.span()));
+  } else if (bluestein) {
+    state->exec = newBluesteinExecutor<T>(
+        n, m,
+        fft::computeBluesteinTables<T>(n, m, features, first->scratch.span(),
+                                       first->subScratch.span()));
+  } else if (recursive) {
+    state->twiddle = transform::TwiddleFactorsRecursive<T>(decomposition.get());
+    auto e = std::make_unique<recursiveExecutor<T>>();
+    e->strategy = std::move(decomposition);
+    e->twiddle = state->twiddle.span();
+    e->features = features;
+    state->exec = std::move(e);
+  } else {
+    state->twiddle = math::ComputeTwiddleFactors<T>(n);
+    const EngineStrategy ks = kernelSelectionStrategy(n, s, forced);
+    std::unique_ptr<kernelExecutor<T>> e =
+        newKernelExecutor<T>(n, state->twiddle.span(),
+                             fft::SelectKernelsWithStrategy<T>(ks, features), estimate, features);
+    state->forwardCodelet = e->forwardCodelet;
+    state->inverseCodelet = e->inverseCodelet;
+    state->codeletTwiddleForward = e->codeletTwiddleForward;
+    state->codeletTwiddleInverse = e->codeletTwiddleInverse;
+    state->exec = std::move(e);
+  }
+
+  // One transform of zeros per direction, in the first set's strided buffer
+  // (which no executor reads): engines with process-wide pools (the
+  // mixed-radix engine's radix lists and leaf buffers) then hold what this
+  // length needs, so the first transform of a single caller allocates
+  // nothing either.
+  {
+    const std::span<T> zeros = first->stridedScratch.span();
+    state->exec->forward(zeros, zeros, first->scratch.span(), first->subScratch.span());
+    state->exec->inverse(zeros, zeros, first->scratch.span(), first->subScratch.span());
+    for (T& v : zeros) v = T{};
+  }
+  state->scratchPool.put(std::move(first));
+  if (pow2 && s != EngineStrategy::kRecursive) state->bitrev = math::ComputeBitReversalIndices(n);
+
+  if (rader) {
+    state->algorithm = state->forwardAlgorithm = state->inverseAlgorithm = "rader";
+  } else {
+    state->algorithm = estimate.Algorithm;
+    state->forwardAlgorithm = estimate.ForwardAlgorithm;
+    state->inverseAlgorithm = estimate.InverseAlgorithm;
+  }
+  state->kernelStrategy = s;
+  return planAccess::makePlan<T>(std::move(state));
+}
+
+template <Complex T>
+std::expected<Plan<T>, base::Error> NewPlan(std::int64_t n) {
+  return newPlanWithFeatures<T>(n, cpu::DetectFeatures(), PlanOptions{});
+}
+
+// ---------------------------------------------------------------------------
+// Plan
+
+template <Complex T>
+Plan<T>::Plan(std::unique_ptr<planState<T>> state) : state_(std::move(state)) {}
+
+template <Complex T>
+Plan<T>::Plan(Plan&&) noexcept = default;
+
+template <Complex T>
+Plan<T>& Plan<T>::operator=(Plan&&) noexcept = default;
+
+template <Complex T>
+Plan<T>::~Plan() = default;
+
+template <Complex T>
+const planState<T>& Plan<T>::state() const {
+  if (state_ == nullptr) base::Panic("ravelfft: use of a moved-from Plan");
+  return *state_;
+}
+
+namespace {
+
+// validateSlices: ErrNilSlice for an array without storage, else
+// ErrLengthMismatch unless both hold exactly n elements.
+template <Complex T>
+base::Status validateSlices(std::span<T> dst, std::span<const T> src, std::int64_t n) {
+  if (dst.data() == nullptr || src.data() == nullptr) return base::Unexpected(ErrNilSlice);
+  const std::size_t un = static_cast<std::size_t>(n);
+  if (dst.size() != un || src.size() != un) return base::Unexpected(ErrLengthMismatch);
+  return base::OkStatus();
+}
+
+// transformWith: one checked transform: the plan's codelet first, then its
+// executor, with a scratch set that goes back to the cache however the call
+// ends.
+template <Complex T>
+base::Status transformWith(const planState<T>& s, std::span<T> dst, std::span<const T> src,
+                           bool inverse) {
+  if (base::Status st = validateSlices(dst, src, s.n); !st) return st;
+  auto run = [&](std::span<T> scratch, std::span<T> sub) {
+    const CodeletFunc<T> codelet = inverse ? s.inverseCodelet : s.forwardCodelet;
+    if (codelet != nullptr &&
+        codelet(dst, src, inverse ? s.codeletTwiddleInverse : s.codeletTwiddleForward, scratch)) {
+      return;
+    }
+    if (inverse) {
+      s.exec->inverse(dst, src, scratch, sub);
+    } else {
+      s.exec->forward(dst, src, scratch, sub);
+    }
+  };
+  if (!s.scratch.empty()) {
+    // Plan-owned buffers: the caller serialises (see Reset).
+    run(s.scratch.span(), s.subScratch.span());
+  } else {
+    scratchLease<T> lease(s.scratchPool);
+    run(lease.set().scratch.span(), lease.set().subScratch.span());
+  }
+  return base::OkStatus();
+}
+
+template <Complex T>
+void zero(memory::AlignedBuffer<T>& buffer) {
+  for (T& v : buffer) v = T{};
+}
+
+}  // namespace
+
+template <Complex T>
+base::Status Plan<T>::Forward(std::span<T> dst, std::span<const T> src) const {
+  return transformWith(state(), dst, src, false);
+}
+
+template <Complex T>
+base::Status Plan<T>::Inverse(std::span<T> dst, std::span<const T> src) const {
+  return transformWith(state(), dst, src, true);
+}
+
+template <Complex T>
+std::int64_t Plan<T>::Len() const {
+  return state().n;
+}
+
+template <Complex T>
+const std::string& Plan<T>::Algorithm() const {
+  return state().algorithm;
+}
+
+template <Complex T>
+const std::string& Plan<T>::ForwardAlgorithm() const {
+  return state().forwardAlgorithm;
+}
+
+template <Complex T>
+const std::string& Plan<T>::InverseAlgorithm() const {
+  return state().inverseAlgorithm;
+}
+
+template <Complex T>
+std::string Plan<T>::String() const {
+  const planState<T>& s = state();
+  std::string out = "Plan[";
+  out += fftypes::TypeName<T>();
+  out += "](";
+  out += std::to_string(s.n);
+  out += ", ";
+  out += strategyName(s.kernelStrategy);
+  out += ")";
+  return out;
+}
+
+template <Complex T>
+void Plan<T>::Reset() {
+  const planState<T>& s = state();
+  zero(s.scratch);
+  zero(s.stridedScratch);
+  zero(s.subScratch);
+}
+
+template <Complex T>
+void Plan<T>::Close() {}
+
+template class Plan<Complex64>;
+template class Plan<Complex128>;
+template std::expected<Plan<Complex64>, base::Error> NewPlan<Complex64>(std::int64_t);
+template std::expected<Plan<Complex128>, base::Error> NewPlan<Complex128>(std::int64_t);
+template std::expected<Plan<Complex64>, base::Error> newPlanWithFeatures<Complex64>(
+    std::int64_t, const cpu::Features&, const PlanOptions&);
+template std::expected<Plan<Complex128>, base::Error> newPlanWithFeatures<Complex128>(
+    std::int64_t, const cpu::Features&, const PlanOptions&);
+
+}  // namespace ravel::fft

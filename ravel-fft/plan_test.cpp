@@ -1,0 +1,650 @@
+#include <barrier>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/fault.h"
+#include "ravel-fft/executors.h"
+#include "ravel-fft/fft.h"
+#include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/cpu/testutil/feature_sets.h"
+#include "ravel-fft/internal/math/math.h"
+#include "ravel-fft/internal/registry/registry.h"
+#include "ravel-fft/plan_internal.h"
+#include "ravel-fft/plan_testing.h"
+#include "ravel-fft/testutil/reference.h"
+
+namespace ravel::fft {
+namespace {
+
+using plantest::CachedReference;
+using testutil::LongComplex;
+using testutil::Noise;
+using testutil::RelativeRMSError;
+using testutil::RMSTolerance;
+
+template <class T>
+class PlanTypedTest : public ::testing::Test {};
+using ElementTypes = ::testing::Types<Complex64, Complex128>;
+TYPED_TEST_SUITE(PlanTypedTest, ElementTypes);
+
+template <Complex T>
+planState<T>& State(Plan<T>& plan) {
+  return planAccess::state(plan);
+}
+
+template <Complex T>
+Plan<T> MustPlan(std::int64_t n, const cpu::Features& features = cpu::DetectFeatures(),
+                 const PlanOptions& options = {}) {
+  auto plan = newPlanWithFeatures<T>(n, features, options);
+  if (!plan) base::Panic("test: plan construction failed: " + plan.error().Message());
+  return std::move(*plan);
+}
+
+// Tolerance(plan): 8 machine epsilons times log2 n; for double-precision
+// Bluestein plans eps times 4n, since their chirp angles are formed from the
+// unreduced k^2 (as large as n pi), so the chirp's rounding grows with n.
+template <Complex T>
+long double Tolerance(const Plan<T>& plan) {
+  const std::size_t n = static_cast<std::size_t>(plan.Len());
+  const long double tol = RMSTolerance<T>(n, 8.0);
+  const bool bluestein = dynamic_cast<const bluesteinExecutor<T>*>(
+                             planAccess::state(const_cast<Plan<T>&>(plan)).exec.get()) != nullptr;
+  if (std::same_as<T, Complex128> && bluestein) {
+    return std::max(tol, 4.0L * static_cast<long double>(n) *
+                             std::numeric_limits<double>::epsilon());
+  }
+  return tol;
+}
+
+// CheckPlan: forward and inverse, out of place and in place, against the
+// long-double reference of Noise(n); src must stay unchanged out of place.
+template <Complex T>
+::testing::AssertionResult CheckPlan(const Plan<T>& plan) {
+  const std::size_t n = static_cast<std::size_t>(plan.Len());
+  const std::vector<T> x = Noise<T>(n, 1);
+  const long double tol = Tolerance(plan);
+  for (bool inverse : {false, true}) {
+    const std::vector<LongComplex>& want = CachedReference(n, inverse);
+    std::vector<T> src = x, dst(n);
+    auto st = inverse ? plan.Inverse(dst, src) : plan.Forward(dst, src);
+    if (!st) return ::testing::AssertionFailure() << "n=" << n << ": " << st.error().Message();
+    if (src != x) return ::testing::AssertionFailure() << "n=" << n << ": src changed";
+    const long double err = RelativeRMSError(std::span<const T>(dst), want);
+    if (!(err <= tol)) {
+      return ::testing::AssertionFailure()
+             << "n=" << n << (inverse ? " inverse" : " forward") << " out of place: error "
+             << static_cast<double>(err) << " > " << static_cast<double>(tol) << " ("
+             << plan.String() << ", " << plan.Algorithm() << ")";
+    }
+    std::vector<T> io = x;
+    st = inverse ? plan.Inverse(io, io) : plan.Forward(io, io);
+    if (!st) return ::testing::AssertionFailure() << "n=" << n << ": " << st.error().Message();
+    const long double err2 = RelativeRMSError(std::span<const T>(io), want);
+    if (!(err2 <= tol)) {
+      return ::testing::AssertionFailure()
+             << "n=" << n << (inverse ? " inverse" : " forward") << " in place: error "
+             << static_cast<double>(err2) << " > " << static_cast<double>(tol) << " ("
+             << plan.String() << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The oracle itself against the naive long-double DFT of the test support.
+TEST(PlanOracleTest, LongDFTMatchesNaiveDFT) {
+  for (std::size_t n : {1u, 2u, 3u, 65u, 97u, 128u, 263u, 1000u, 2047u}) {
+    const auto x = testutil::Widen(std::span<const Complex128>(Noise<Complex128>(n, 3)));
+    const auto want = testutil::NaiveDFT(x, false);
+    EXPECT_LE(testutil::RelativeRMSError(std::span<const LongComplex>(plantest::LongDFT(x)),
+                                         want),
+              1e-16L)
+        << n;
+  }
+}
+
+// Every length from 1 to 2048, both precisions, both directions, in place
+// and out of place.
+TYPED_TEST(PlanTypedTest, EveryLengthUpTo2048MatchesReference) {
+  using T = TypeParam;
+  for (std::int64_t n = 1; n <= 2048; ++n) {
+    auto plan = NewPlan<T>(n);
+    ASSERT_TRUE(plan) << n;
+    ASSERT_EQ(plan->Len(), n);
+    ASSERT_TRUE(CheckPlan(*plan));
+  }
+}
+
+// A spread of lengths against the naive DFT of the shared test support.
+TYPED_TEST(PlanTypedTest, SpreadMatchesNaiveDFT) {
+  using T = TypeParam;
+  for (std::size_t n : {1u, 2u, 5u, 13u, 17u, 97u, 113u, 263u, 360u, 1024u, 2310u, 4096u}) {
+    auto plan = NewPlan<T>(static_cast<std::int64_t>(n));
+    ASSERT_TRUE(plan) << n;
+    const std::vector<T> x = Noise<T>(n, 9);
+    for (bool inverse : {false, true}) {
+      std::vector<T> dst(n);
+      ASSERT_TRUE(inverse ? plan->Inverse(dst, x) : plan->Forward(dst, x));
+      EXPECT_LE(RelativeRMSError(std::span<const T>(dst), testutil::NaiveDFT(x, inverse)),
+                Tolerance(*plan))
+          << n << (inverse ? " inverse" : " forward");
+    }
+  }
+}
+
+// Large lengths: Bluestein (4099, 10007), Rader (7001, 12289, 65537: a
+// power-of-two convolution), powers of two (65536, 2^17). The reference is
+// cross-checked by direct sums at a few bins.
+TYPED_TEST(PlanTypedTest, LargeLengthsMatchReference) {
+  using T = TypeParam;
+  for (std::size_t n : {4099u, 7001u, 10007u, 12289u, 65536u, 65537u, 131072u}) {
+    const auto x = testutil::Widen(std::span<const Complex128>(Noise<Complex128>(n, 1)));
+    const std::vector<LongComplex>& want = CachedReference(n, false);
+    for (std::size_t k : {std::size_t{0}, std::size_t{1}, n / 3, n - 1}) {
+      const LongComplex direct = testutil::DirectBin(x, k, false);
+      ASSERT_LT(std::abs(direct - want[k]), 1e-12L * std::sqrt(static_cast<long double>(n)))
+          << "oracle at n=" << n << " bin " << k;
+    }
+    auto plan = NewPlan<T>(static_cast<std::int64_t>(n));
+    ASSERT_TRUE(plan) << n;
+    EXPECT_TRUE(CheckPlan(*plan));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Strategies, executors and names
+
+TEST(PlanTest, RaderPlanForPrime97) {
+  auto plan = MustPlan<Complex64>(97);
+  EXPECT_EQ(plan.Algorithm(), "rader");
+  EXPECT_EQ(plan.ForwardAlgorithm(), "rader");
+  EXPECT_EQ(plan.InverseAlgorithm(), "rader");
+  EXPECT_EQ(plan.String(), "Plan[complex64](97, Bluestein)");
+  auto& s = State(plan);
+  EXPECT_NE(dynamic_cast<const raderExecutor<Complex64>*>(s.exec.get()), nullptr);
+  EXPECT_EQ(s.kernelStrategy, fftypes::KernelStrategy::kBluestein);
+  EXPECT_TRUE(s.twiddle.empty());
+  EXPECT_EQ(s.scratchLen, 97);
+  EXPECT_EQ(s.subScratchLen, 96);
+}
+
+TEST(PlanTest, BluesteinPlanFor263PadsTo768) {
+  auto plan = MustPlan<Complex128>(263);
+  EXPECT_EQ(plan.Algorithm(), "bluestein");
+  EXPECT_EQ(plan.String(), "Plan[complex128](263, Bluestein)");
+  auto& s = State(plan);
+  const auto* e = dynamic_cast<const bluesteinExecutor<Complex128>*>(s.exec.get());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->m, 768);
+  EXPECT_EQ(s.scratchLen, 768);
+  EXPECT_EQ(s.subScratchLen, 768);
+  EXPECT_FALSE(e->tables.sub.has_value());
+  EXPECT_TRUE(e->tables.bitrev.empty());
+  EXPECT_TRUE(s.twiddle.empty());
+  EXPECT_TRUE(s.bitrev.empty());
+}
+
+TEST(PlanTest, ForcedBluesteinKeepsRaderEligiblePrimeOnBluestein) {
+  PlanOptions forced;
+  forced.Strategy = 5;
+  auto plan = MustPlan<Complex64>(97, cpu::DetectFeatures(), forced);
+  EXPECT_EQ(plan.Algorithm(), "bluestein");
+  EXPECT_NE(dynamic_cast<const bluesteinExecutor<Complex64>*>(State(plan).exec.get()),
+            nullptr);
+  EXPECT_TRUE(CheckPlan(plan));
+}
+
+TEST(PlanTest, CheapestPaddedLength) {
+  struct Case {
+    std::int64_t n, m;
+  };
+  for (Case c : {Case{13, 32}, Case{131, 384}, Case{263, 768}, Case{409, 1024},
+                 Case{4099, 12288}, Case{7019, 15360}, Case{1, 1}, Case{2, 4},
+                 Case{8191, 16384}}) {
+    EXPECT_EQ(cheapestPaddedLength(2 * c.n - 1), c.m) << c.n;
+  }
+  EXPECT_EQ(largestMultipleBelow(3, 512), 384);
+  EXPECT_EQ(largestMultipleBelow(15, 8192), 7680);
+  EXPECT_EQ(largestMultipleBelow(3, 3), std::nullopt);
+}
+
+TEST(PlanTest, KernelPlanNamesAndString) {
+  const cpu::Features features = cpu::DetectFeatures();
+  auto plan = MustPlan<Complex64>(1024);
+  EXPECT_EQ(plan.String(), "Plan[complex64](1024, DIT)");
+  auto& s = State(plan);
+  ASSERT_NE(dynamic_cast<const kernelExecutor<Complex64>*>(s.exec.get()), nullptr);
+  const auto* row = registry::Registry64().Lookup(1024, features);
+  if (row == nullptr) {
+    EXPECT_EQ(plan.Algorithm(), "dit_fallback");
+    EXPECT_EQ(s.forwardCodelet, nullptr);
+  } else {
+    EXPECT_EQ(plan.Algorithm(), row->Signature);
+    EXPECT_EQ(s.forwardCodelet, row->Forward);
+  }
+  EXPECT_EQ(s.bitrev, math::ComputeBitReversalIndices(1024));
+  EXPECT_EQ(s.scratchLen, 1024);
+  EXPECT_EQ(s.subScratchLen, 0);
+
+  EXPECT_EQ(MustPlan<Complex128>(12).String(), "Plan[complex128](12, MixedRadix)");
+  EXPECT_EQ(MustPlan<Complex128>(12).Algorithm(), "mixedradix");
+  if (registry::Registry128().Lookup(2048, features) == nullptr) {
+    EXPECT_EQ(MustPlan<Complex128>(2048).String(), "Plan[complex128](2048, Stockham)");
+  }
+}
+
+TEST(PlanTest, StrategyNames) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {0, "auto"},      {1, "DIT"},         {2, "Stockham"}, {3, "SixStep"},
+      {4, "auto"},      {5, "Bluestein"},   {6, "Recursive"}, {7, "SplitRadix"},
+      {8, "FourStep"},  {9, "MixedRadix"},  {10, "auto"},    {0xffffffff, "auto"}};
+  for (auto [code, name] : cases) {
+    EXPECT_EQ(strategyName(static_cast<fftypes::KernelStrategy>(code)), name) << code;
+  }
+}
+
+// Forced strategies reach the kernel pair and name the plan; each still
+// transforms correctly.
+TYPED_TEST(PlanTypedTest, ForcedStrategies) {
+  using T = TypeParam;
+  struct Case {
+    std::int64_t n;
+    std::uint8_t strategy;
+    const char* string;
+  };
+  const Case cases[] = {
+      {1024, 2, "Stockham"},  {4096, 3, "SixStep"},   {1000, 3, "MixedRadix"},
+      {512, 7, "SplitRadix"}, {256, 8, "FourStep"},   {2, 8, "DIT"},
+      {64, 9, "DIT"},         {4096, 9, "Stockham"},  {12, 1, "MixedRadix"},
+      {1024, 6, "Recursive"}, {12, 5, "Bluestein"},   {1, 5, "Bluestein"},
+      {2, 5, "Bluestein"},    {1024, 4, "DIT"},       {1024, 200, "DIT"},
+  };
+  for (const Case& c : cases) {
+    PlanOptions options;
+    options.Strategy = c.strategy;
+    auto plan = MustPlan<T>(c.n, cpu::DetectFeatures(), options);
+    const std::string want = std::string("Plan[") + std::string(fftypes::TypeName<T>()) +
+                             "](" + std::to_string(c.n) + ", " + c.string + ")";
+    EXPECT_EQ(plan.String(), want) << int{c.strategy};
+    EXPECT_TRUE(CheckPlan(plan)) << int{c.strategy};
+  }
+}
+
+TYPED_TEST(PlanTypedTest, RecursivePlan) {
+  using T = TypeParam;
+  PlanOptions options;
+  options.Strategy = 6;
+  auto plan = MustPlan<T>(4096, cpu::DetectFeatures(), options);
+  auto& s = State(plan);
+  ASSERT_NE(dynamic_cast<const recursiveExecutor<T>*>(s.exec.get()), nullptr);
+  EXPECT_TRUE(s.bitrev.empty());
+  EXPECT_EQ(plan.Algorithm(), "recursive");
+  EXPECT_TRUE(CheckPlan(plan));
+
+  // A recursive plan needs a power of two.
+  auto bad = newPlanWithFeatures<T>(12, cpu::DetectFeatures(), options);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().Is(ErrInvalidLength));
+}
+
+// Packed twiddles: Stockham estimates without a codelet, from 4 points on a
+// generic processor, from 2^20 (single) / 2^17 (double) points with AVX2.
+TEST(PlanTest, PackedTwiddlesByProcessor) {
+  PlanOptions stockham;
+  stockham.Strategy = 2;
+  auto packed = [&](auto tag, std::int64_t n, const cpu::Features& f) {
+    using T = decltype(tag);
+    auto plan = MustPlan<T>(n, f, stockham);
+    const auto* e = dynamic_cast<const kernelExecutor<T>*>(State(plan).exec.get());
+    return e != nullptr && e->packed.has_value();
+  };
+  cpu::Features generic;
+  const cpu::Features avx2 = cpu::testutil::AVX2FMAFeatures();
+  EXPECT_TRUE(packed(Complex64{}, 4, generic));
+  EXPECT_TRUE(packed(Complex128{}, 1024, generic));
+  EXPECT_FALSE(packed(Complex64{}, std::int64_t{1} << 17, avx2));
+  EXPECT_TRUE(packed(Complex128{}, std::int64_t{1} << 17, avx2));
+  EXPECT_FALSE(packed(Complex128{}, std::int64_t{1} << 16, avx2));
+  EXPECT_TRUE(packed(Complex64{}, std::int64_t{1} << 20, avx2));
+  // Without a forced Stockham request 1024 points resolve to DIT: no table.
+  auto plan = MustPlan<Complex64>(1024, generic);
+  EXPECT_FALSE(dynamic_cast<const kernelExecutor<Complex64>*>(State(plan).exec.get())->packed);
+  // The packed path transforms correctly (generic processor).
+  EXPECT_TRUE(CheckPlan(MustPlan<Complex64>(4096, generic, stockham)));
+  EXPECT_TRUE(CheckPlan(MustPlan<Complex128>(2048, generic, stockham)));
+}
+
+// Forward then inverse returns the input for every executor.
+TYPED_TEST(PlanTypedTest, RoundTripEveryExecutor) {
+  using T = TypeParam;
+  PlanOptions recursive;
+  recursive.Strategy = 6;
+  struct Case {
+    std::int64_t n;
+    PlanOptions options;
+  };
+  for (const Case& c : {Case{1024, {}}, Case{263, {}}, Case{97, {}}, Case{2048, recursive}}) {
+    auto plan = MustPlan<T>(c.n, cpu::DetectFeatures(), c.options);
+    const std::vector<T> x = Noise<T>(static_cast<std::size_t>(c.n), 5);
+    std::vector<T> y(x.size()), z(x.size());
+    ASSERT_TRUE(plan.Forward(y, x));
+    ASSERT_TRUE(plan.Inverse(z, y));
+    EXPECT_LE(RelativeRMSError(std::span<const T>(z), testutil::Widen(std::span<const T>(x))),
+              2 * Tolerance(plan))
+        << plan.String();
+  }
+}
+
+// The transform of a unit impulse at 0 is all ones (Rader: the sum for
+// bin 0, x0 plus a convolution of zeros elsewhere).
+TYPED_TEST(PlanTypedTest, ImpulseGivesAllOnes) {
+  using T = TypeParam;
+  PlanOptions bluestein;
+  bluestein.Strategy = 5;
+  for (const auto& [n, options] : {std::pair<std::int64_t, PlanOptions>{97, {}},
+                                   {17, {}}, {113, {}}, {13, {}}, {97, bluestein}}) {
+    auto plan = MustPlan<T>(n, cpu::DetectFeatures(), options);
+    std::vector<T> x(static_cast<std::size_t>(n)), y(x.size());
+    x[0] = T(1, 0);
+    ASSERT_TRUE(plan.Forward(y, x));
+    for (std::size_t k = 0; k < y.size(); ++k) {
+      EXPECT_NEAR(y[k].real(), 1.0, 1e-5) << n << " bin " << k;
+      EXPECT_NEAR(y[k].imag(), 0.0, 1e-5) << n << " bin " << k;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+TYPED_TEST(PlanTypedTest, InvalidLengths) {
+  using T = TypeParam;
+  for (std::int64_t n : {std::int64_t{0}, std::int64_t{-3},
+                         std::numeric_limits<std::int64_t>::min()}) {
+    auto plan = NewPlan<T>(n);
+    ASSERT_FALSE(plan) << n;
+    EXPECT_TRUE(plan.error().Is(ErrInvalidLength));
+    EXPECT_EQ(plan.error().Message(), "ravel-fft: invalid FFT length");
+  }
+  // Bluestein lengths above 2^61 (neither smooth nor prime) are refused
+  // before anything is allocated.
+  for (std::int64_t n : {(std::int64_t{1} << 61) + 1, std::numeric_limits<std::int64_t>::max()}) {
+    auto plan = NewPlan<T>(n);
+    ASSERT_FALSE(plan) << n;
+    EXPECT_TRUE(plan.error().Is(ErrInvalidLength));
+  }
+}
+
+TYPED_TEST(PlanTypedTest, ArgumentErrors) {
+  using T = TypeParam;
+  auto plan = MustPlan<T>(8);
+  std::vector<T> src = Noise<T>(8, 1), dst(8, T(7, 7));
+  std::vector<T> shorter(7), longer(9);
+  const std::vector<T> untouched = dst;
+  struct Case {
+    std::span<T> dst;
+    std::span<const T> src;
+    const base::Sentinel* want;
+  };
+  const Case cases[] = {
+      {std::span<T>(), src, &ErrNilSlice},
+      {dst, std::span<const T>(), &ErrNilSlice},
+      {shorter, src, &ErrLengthMismatch},
+      {longer, src, &ErrLengthMismatch},
+      {dst, shorter, &ErrLengthMismatch},
+      {dst, longer, &ErrLengthMismatch},
+      {std::span<T>(dst.data(), 0), src, &ErrLengthMismatch},
+  };
+  for (const Case& c : cases) {
+    for (bool inverse : {false, true}) {
+      auto st = inverse ? plan.Inverse(c.dst, c.src) : plan.Forward(c.dst, c.src);
+      ASSERT_FALSE(st);
+      EXPECT_TRUE(st.error().Is(*c.want)) << st.error().Message();
+      EXPECT_EQ(st.error().Message(), c.want->text());
+    }
+  }
+  EXPECT_EQ(dst, untouched);
+  EXPECT_EQ(ErrNilSlice.text(), "ravel-fft: nil slice");
+  EXPECT_EQ(ErrLengthMismatch.text(), "ravel-fft: slice length mismatch");
+  EXPECT_EQ(ErrNotImplemented.text(), "ravel-fft: not implemented");
+}
+
+TEST(PlanTest, MovedFromPlanFaults) {
+  auto plan = MustPlan<Complex64>(16);
+  Plan<Complex64> other = std::move(plan);
+  EXPECT_EQ(other.Len(), 16);
+  EXPECT_THROW((void)plan.Len(), base::Fault);  // NOLINT: use after move on purpose
+}
+
+// ---------------------------------------------------------------------------
+// Codelets first, executor when a codelet refuses
+
+TYPED_TEST(PlanTypedTest, CodeletRunsFirst) {
+  using T = TypeParam;
+  plantest::RegisterTestCodelets();
+  auto plan = MustPlan<T>(plantest::kCountedSize);
+  EXPECT_EQ(plan.Algorithm(), "test_counted32");
+  const long before = plantest::gCountedCalls.load();
+  EXPECT_TRUE(CheckPlan(plan));
+  // Four forward and four inverse calls, each answered by the codelet alone.
+  EXPECT_EQ(plantest::gCountedCalls.load() - before, 4);
+}
+
+TYPED_TEST(PlanTypedTest, RefusingCodeletFallsBackToExecutor) {
+  using T = TypeParam;
+  plantest::RegisterTestCodelets();
+  auto plan = MustPlan<T>(plantest::kRefusingSize);
+  EXPECT_EQ(plan.Algorithm(), "test_refusing16384");
+  EXPECT_TRUE(CheckPlan(plan));
+}
+
+TYPED_TEST(PlanTypedTest, PreparedCodeletTables) {
+  using T = TypeParam;
+  plantest::RegisterTestCodelets();
+  auto plan = MustPlan<T>(plantest::kPreparedSize);
+  auto& s = State(plan);
+  const auto* e = dynamic_cast<const kernelExecutor<T>*>(s.exec.get());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(s.codeletTwiddleForward.data(), e->codeletTwiddleForwardBacking.data());
+  EXPECT_EQ(s.codeletTwiddleInverse.data(), e->codeletTwiddleInverseBacking.data());
+  EXPECT_NE(s.codeletTwiddleInverse.data(), s.twiddle.data());
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.codeletTwiddleInverse.data()) % 64, 0u);
+  // The inverse codelet is right only with its prepared (conjugated) table.
+  EXPECT_TRUE(CheckPlan(plan));
+
+  auto plain = MustPlan<T>(plantest::kPlainSize);
+  EXPECT_EQ(plain.Algorithm(), "test_plain128");
+  EXPECT_EQ(State(plain).codeletTwiddleInverse.data(), State(plain).twiddle.data());
+  EXPECT_TRUE(CheckPlan(plain));
+}
+
+// A Bluestein plan binds the registry's pair of its padded length when the
+// pair passes the probe, and does without it when it refuses.
+TYPED_TEST(PlanTypedTest, BluesteinSubTransform) {
+  using T = TypeParam;
+  plantest::RegisterTestCodelets();
+  auto plan = MustPlan<T>(13);  // m = 32: the counted test pair
+  const auto* e = dynamic_cast<const bluesteinExecutor<T>*>(State(plan).exec.get());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->m, 32);
+  ASSERT_TRUE(e->tables.sub.has_value());
+  EXPECT_EQ(e->tables.sub->Forward, &plantest::CountedForward<T>);
+  const long before = plantest::gCountedCalls.load();
+  EXPECT_TRUE(CheckPlan(plan));
+  // Four transforms, each one convolution of two sub-transforms.
+  EXPECT_EQ(plantest::gCountedCalls.load() - before, 8);
+
+  auto refused = MustPlan<T>(8191);  // m = 16384: the refusing test pair
+  const auto* r = dynamic_cast<const bluesteinExecutor<T>*>(State(refused).exec.get());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->m, 16384);
+  EXPECT_FALSE(r->tables.sub.has_value());
+  EXPECT_EQ(r->tables.bitrev.size(), 16384u);
+  EXPECT_TRUE(CheckPlan(refused));
+}
+
+// ---------------------------------------------------------------------------
+// Scratch: the cache and plan-owned buffers
+
+TEST(PlanTest, ScratchCacheResidentFirstThenPool) {
+  residentCache<Complex64> cache(8, 16, 4);
+  auto a = cache.get();  // empty cache: a new set
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->scratch.size(), 16u);
+  EXPECT_EQ(a->stridedScratch.size(), 8u);
+  EXPECT_EQ(a->subScratch.size(), 4u);
+  auto b = cache.get();
+  scratchSet<Complex64>* first = a.get();
+  cache.put(std::move(a));  // returned first: resident
+  cache.put(std::move(b));  // then: pooled
+  EXPECT_EQ(cache.residentForTesting(), first);
+  EXPECT_EQ(cache.pooledForTesting(), 1u);
+  auto c = cache.get();
+  EXPECT_EQ(c.get(), first);
+  auto d = cache.get();
+  EXPECT_EQ(cache.pooledForTesting(), 0u);
+  cache.put(std::move(c));
+  cache.put(std::move(d));
+}
+
+TEST(PlanTest, SingleCallerKeepsTheResidentSet) {
+  auto plan = MustPlan<Complex64>(263);
+  auto& s = State(plan);
+  const scratchSet<Complex64>* resident = s.scratchPool.residentForTesting();
+  ASSERT_NE(resident, nullptr);
+  EXPECT_EQ(resident->scratch.size(), 768u);
+  EXPECT_EQ(resident->subScratch.size(), 768u);
+  EXPECT_EQ(resident->stridedScratch.size(), 263u);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(resident->scratch.data()) % 64, 0u);
+  std::vector<Complex64> x = Noise<Complex64>(263, 1), y(263);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(plan.Forward(y, x));
+  EXPECT_EQ(s.scratchPool.residentForTesting(), resident);
+  EXPECT_EQ(s.scratchPool.pooledForTesting(), 0u);
+}
+
+// A scratch set goes back to the cache even when the transform throws.
+TEST(PlanTest, ScratchReturnsWhenTransformFaults) {
+  auto plan = MustPlan<Complex64>(64, cpu::Features{});
+  auto& s = State(plan);
+  const scratchSet<Complex64>* resident = s.scratchPool.residentForTesting();
+  // Break the plan: a kernel pair that refuses everything.
+  auto* e = const_cast<kernelExecutor<Complex64>*>(
+      dynamic_cast<const kernelExecutor<Complex64>*>(s.exec.get()));
+  ASSERT_NE(e, nullptr);
+  e->forwardCodelet = nullptr;
+  s.forwardCodelet = nullptr;
+  e->forwardKernel = [](auto, auto, auto, auto) { return false; };
+  std::vector<Complex64> x(64), y(64);
+  try {
+    (void)plan.Forward(y, x);
+    FAIL() << "no fault";
+  } catch (const base::Fault& f) {
+    EXPECT_STREQ(f.what(), "ravelfft: internal error: bound forward kernel rejected size 64");
+  }
+  EXPECT_EQ(s.scratchPool.residentForTesting(), resident);
+  e->inverseCodelet = nullptr;
+  s.inverseCodelet = nullptr;
+  e->inverseKernel = [](auto, auto, auto, auto) { return false; };
+  EXPECT_THROW((void)plan.Inverse(y, x), base::Fault);
+}
+
+TEST(PlanTest, PlanOwnedBuffersAndReset) {
+  auto plan = MustPlan<Complex128>(256);
+  auto& s = State(plan);
+  const scratchSet<Complex128>* resident = s.scratchPool.residentForTesting();
+  s.scratch = memory::AllocAligned<Complex128>(256);
+  s.stridedScratch = memory::AllocAligned<Complex128>(256);
+  s.subScratch = memory::AllocAligned<Complex128>(4);
+  for (auto* buf : {&s.scratch, &s.stridedScratch, &s.subScratch}) {
+    for (auto& v : *buf) v = Complex128(3, 4);
+  }
+  EXPECT_TRUE(CheckPlan(plan));
+  // The calls used the plan's buffers, not the cache.
+  EXPECT_EQ(s.scratchPool.residentForTesting(), resident);
+  plan.Reset();
+  for (auto* buf : {&s.scratch, &s.stridedScratch, &s.subScratch}) {
+    for (auto& v : *buf) EXPECT_EQ(v, Complex128(0, 0));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Concurrency
+
+template <class T>
+class PlanConcurrentTest : public ::testing::Test {};
+TYPED_TEST_SUITE(PlanConcurrentTest, ElementTypes);
+
+// Two threads transform with one plan at the same time, for every kind of
+// executor; both get correct results and every scratch set comes back.
+TYPED_TEST(PlanConcurrentTest, TwoThreadsOnOnePlan) {
+  using T = TypeParam;
+  PlanOptions recursive;
+  recursive.Strategy = 6;
+  struct Case {
+    std::int64_t n;
+    PlanOptions options;
+  };
+  for (const Case& c :
+       {Case{1024, {}}, Case{263, {}}, Case{97, {}}, Case{360, {}}, Case{512, recursive}}) {
+    auto plan = MustPlan<T>(c.n, cpu::DetectFeatures(), c.options);
+    const std::size_t n = static_cast<std::size_t>(c.n);
+    const std::vector<T> x = Noise<T>(n, 1);
+    const auto& want = CachedReference(n, false);
+    const auto& wantInv = CachedReference(n, true);
+    const long double tol = Tolerance(plan);
+    std::barrier sync(2);
+    std::atomic<int> failures{0};
+    auto worker = [&](bool inverse) {
+      std::vector<T> dst(n);
+      sync.arrive_and_wait();
+      for (int i = 0; i < 50; ++i) {
+        auto st = inverse ? plan.Inverse(dst, x) : plan.Forward(dst, x);
+        if (!st || RelativeRMSError(std::span<const T>(dst), inverse ? wantInv : want) > tol) {
+          failures.fetch_add(1);
+        }
+      }
+    };
+    std::thread a(worker, false), b(worker, true);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0) << plan.String();
+    auto& s = State(plan);
+    EXPECT_NE(s.scratchPool.residentForTesting(), nullptr);
+    EXPECT_LE(s.scratchPool.pooledForTesting(), 1u);
+  }
+}
+
+// Plans may be built on several threads at once (they share the bit-reversal
+// cache, the registry and the engines' pools).
+TYPED_TEST(PlanConcurrentTest, ConstructionOnSeveralThreads) {
+  using T = TypeParam;
+  const std::int64_t lengths[] = {4096, 1000, 263, 97, 131072, 12};
+  std::atomic<int> failures{0};
+  std::barrier sync(4);
+  auto worker = [&](int id) {
+    sync.arrive_and_wait();
+    for (int i = 0; i < 6; ++i) {
+      const std::int64_t n = lengths[(i + id) % 6];
+      auto plan = NewPlan<T>(n);
+      if (!plan) {
+        failures.fetch_add(1);
+        continue;
+      }
+      std::vector<T> x(static_cast<std::size_t>(n)), y(x.size());
+      x[0] = T(1, 0);
+      if (!plan->Forward(y, x) || std::abs(y.back() - T(1, 0)) > 1e-4) failures.fetch_add(1);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int id = 0; id < 4; ++id) threads.emplace_back(worker, id);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+}  // namespace ravel::fft
