@@ -53,13 +53,9 @@ std::optional<std::string> wisdomAdapter::LookupWisdomForCPU(std::int64_t size,
 
 void wisdomAdapter::Store(const planner::WisdomEntry& entry) {
   const bool micro = dynamic_cast<ravel::fft::MicroarchitectureWisdomStore*>(store) != nullptr;
-  WisdomEntry out;
-  out.Key.Size = entry.Key.Size;
-  out.Key.Precision = entry.Key.Precision;
-  out.Key.CPUFeatures = entry.Key.CPUFeatures;
-  if (micro) out.Key.CPUIdentifier = entry.Key.CPUIdentifier;
-  out.Algorithm = entry.Algorithm;
-  out.Timestamp = entry.Timestamp;
+  // Only stores that key on the processor identifier get it.
+  WisdomEntry out = entry;
+  if (!micro) out.Key.CPUIdentifier.clear();
   store->Store(out);
 }
 

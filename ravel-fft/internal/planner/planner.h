@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "ravel-fft/options.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/registry/registry.h"
@@ -55,22 +56,10 @@ struct PlanEstimate {
 // ---------------------------------------------------------------------------
 // Wisdom as the planner sees it: narrow views of the caller's store.
 
-// WisdomKey: what a wisdom entry is stored under. Precision 0 is single, 1
-// double; CPUFeatures is CPUFeatureMask(features).
-struct WisdomKey {
-  std::int64_t Size = 0;
-  std::uint8_t Precision = 0;
-  std::uint64_t CPUFeatures = 0;
-  std::string CPUIdentifier;
-};
-
-// WisdomEntry: one remembered choice.
-struct WisdomEntry {
-  WisdomKey Key;
-  // A codelet Signature, a strategy name, or forward "/" inverse.
-  std::string Algorithm;
-  std::chrono::system_clock::time_point Timestamp;
-};
+// WisdomKey and WisdomEntry are the library's public records (options.h):
+// the planner and the measuring planner read and write the same values.
+using ::ravel::fft::WisdomEntry;
+using ::ravel::fft::WisdomKey;
 
 // WisdomStore: the planner's view of a store: LookupWisdom only. The answer
 // is the stored algorithm name, or nullopt when nothing is stored.
