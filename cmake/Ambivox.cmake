@@ -98,6 +98,8 @@ function(ambivox_declare_tests)
     if(TARGET ${target}-testutil)
       target_link_libraries(${name} PRIVATE ${target}-testutil)
     endif()
+    # Allocation and lock counting (base/testutil) is open to every test.
+    target_link_libraries(${name} PRIVATE base-testutil)
     target_compile_definitions(${name} PRIVATE
       AMBIVOX_BUNDLE_DIR="${AMBIVOX_BUNDLE_DIR}"
       AMBIVOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

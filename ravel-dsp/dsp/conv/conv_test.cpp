@@ -5,14 +5,11 @@
 // of the general plans force generic features, which hides those rows, so
 // that every stage size falls back to NewPlan.
 //
-// Allocation and lock counting: this file replaces the global operator new
-// and interposes the pthread lock functions while a counter is armed. Under
-// the address and thread sanitizers (which bring their own) counting is off
-// and those tests skip.
+// Allocation and lock counting comes from base/testutil; under the address
+// and thread sanitizers (which bring their own allocator) those tests skip.
 #include "ravel-dsp/dsp/conv/conv.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -23,90 +20,15 @@
 #include <cstdlib>
 #include <ostream>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/testutil/counting.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/kernels/dit.h"
 #include "ravel-fft/internal/registry/registry.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RAVEL_CONV_COUNTING 0
-#else
-#define RAVEL_CONV_COUNTING 1
-#endif
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-std::atomic<long> gLocks{0};
-// Allocations of at least this many bytes throw std::bad_alloc (0: none).
-std::atomic<std::size_t> gFailFrom{0};
-
-#if RAVEL_CONV_COUNTING
-void* allocate(std::size_t size, std::size_t alignment) {
-  if (gCounting.load(std::memory_order_relaxed)) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  }
-  const std::size_t failFrom = gFailFrom.load(std::memory_order_relaxed);
-  if (failFrom != 0 && size >= failFrom) throw std::bad_alloc();
-  if (size == 0) size = 1;
-  void* p = alignment <= alignof(std::max_align_t)
-                ? std::malloc(size)
-                : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void countLock() {
-  if (gCounting.load(std::memory_order_relaxed)) gLocks.fetch_add(1, std::memory_order_relaxed);
-}
-#endif
-
-}  // namespace
-
-#if RAVEL_CONV_COUNTING
-void* operator new(std::size_t size) { return allocate(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a) {
-  return allocate(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-// The C library's own entry points behind the lock functions (exported
-// under these versioned names).
-extern "C" int realMutexLock(pthread_mutex_t* m);
-extern "C" int realMutexTrylock(pthread_mutex_t* m);
-extern "C" int realRwlockRdlock(pthread_rwlock_t* l);
-extern "C" int realRwlockWrlock(pthread_rwlock_t* l);
-__asm__(".symver realMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
-__asm__(".symver realMutexTrylock,__pthread_mutex_trylock@GLIBC_2.2.5");
-__asm__(".symver realRwlockRdlock,__pthread_rwlock_rdlock@GLIBC_2.2.5");
-__asm__(".symver realRwlockWrlock,__pthread_rwlock_wrlock@GLIBC_2.2.5");
-
-extern "C" int pthread_mutex_lock(pthread_mutex_t* m) noexcept {
-  countLock();
-  return realMutexLock(m);
-}
-extern "C" int pthread_mutex_trylock(pthread_mutex_t* m) noexcept {
-  countLock();
-  return realMutexTrylock(m);
-}
-extern "C" int pthread_rwlock_rdlock(pthread_rwlock_t* l) noexcept {
-  countLock();
-  return realRwlockRdlock(l);
-}
-extern "C" int pthread_rwlock_wrlock(pthread_rwlock_t* l) noexcept {
-  countLock();
-  return realRwlockWrlock(l);
-}
-#endif
 
 namespace ravel::dsp::conv {
 namespace {
@@ -501,16 +423,14 @@ TEST_P(ConvPlugInTest, ResetReturnsToTheStateAfterConstruction) {
 // ProcessBlock allocates nothing and takes no lock once the convolution is
 // built, whatever the call sizes.
 TEST_P(ConvPlugInTest, ProcessingAllocatesNothingAndTakesNoLock) {
-  if (!RAVEL_CONV_COUNTING) GTEST_SKIP() << "counting is off under the sanitizers";
+  if (!base::testutil::kCountingAvailable) GTEST_SKIP() << "counting is off under the sanitizers";
   for (const Config& c : {kConfigs[0], kConfigs[1], kConfigs[2]}) {
     const std::vector<float> h = Noise(c.taps, 12);
     auto conv = NewPartitionedConvolution32(h, c.minOrder, c.maxOrder);
     ASSERT_TRUE(conv.has_value());
     const std::vector<float> x = Noise(20000, 13);
     std::vector<float> y(x.size());
-    gAllocations.store(0);
-    gLocks.store(0);
-    gCounting.store(true);
+    base::testutil::CountingScope counting;
     bool ok = true;
     std::size_t at = 0;
     for (std::size_t call = 0; at < x.size(); ++call) {
@@ -521,10 +441,10 @@ TEST_P(ConvPlugInTest, ProcessingAllocatesNothingAndTakesNoLock) {
     }
     ok = conv->ProcessBlock({}, {}).has_value() && ok;
     conv->Reset();
-    gCounting.store(false);
+    counting.Stop();
     EXPECT_TRUE(ok);
-    EXPECT_EQ(gAllocations.load(), 0) << c.name;
-    EXPECT_EQ(gLocks.load(), 0) << c.name;
+    EXPECT_EQ(counting.allocations(), 0) << c.name;
+    EXPECT_EQ(counting.locks(), 0) << c.name;
   }
 }
 
@@ -676,13 +596,14 @@ TEST(ConvErrorTest, AKernelNeedingPartitionsAboveTheLimitIsAnOrderError) {
 
 // Buffers that cannot be allocated give an order error, not an exception.
 TEST(ConvErrorTest, BuffersThatCannotBeAllocatedGiveAnOrderError) {
-  if (!RAVEL_CONV_COUNTING) GTEST_SKIP() << "allocation failures need this file's operator new";
+  if (!base::testutil::kCountingAvailable) GTEST_SKIP() << "allocation failures need the counting operator new";
   // 100000 taps at order 4: thousands of tiny spectra and one output buffer
   // of 400000 bytes, the only allocation that fails.
   const std::vector<float> h = Noise(100000, 16);
-  gFailFrom.store(300000);
-  auto conv = NewPartitionedConvolution32(h, 4, 4);
-  gFailFrom.store(0);
+  auto conv = [&] {
+    base::testutil::FailingAllocations failing(300000);
+    return NewPartitionedConvolution32(h, 4, 4);
+  }();
   ASSERT_FALSE(conv.has_value());
   EXPECT_EQ(conv.error().Message(),
             "conv: invalid block order: buffers for 100000 taps at block orders 4 to 4 cannot be "

@@ -1,76 +1,27 @@
 // The transforms of this package allocate nothing: every operator new of the
-// test binary is counted while a transform runs. Under the address and thread
-// sanitizers (which bring their own operator new) the counting is off and the
-// tests skip.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// test binary is counted while a transform runs (base/testutil). Under the
+// address and thread sanitizers the counting is off and the tests skip.
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/testutil/counting.h"
 #include "ravel-fft/internal/kernels/dit.h"
 #include "ravel-fft/internal/math/math.h"
 #include "ravel-fft/internal/registry/registry.h"
 #include "ravel-fft/internal/transform/transform.h"
 #include "ravel-fft/internal/transform/transform_testing.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RAVEL_TRANSFORM_COUNT_ALLOCATIONS 0
-#else
-#define RAVEL_TRANSFORM_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-#if RAVEL_TRANSFORM_COUNT_ALLOCATIONS
-void* allocate(std::size_t size, std::size_t alignment) {
-  if (gCounting.load(std::memory_order_relaxed)) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  }
-  if (size == 0) size = 1;
-  void* p = alignment <= alignof(std::max_align_t)
-                ? std::malloc(size)
-                : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-#endif
-
-}  // namespace
-
-#if RAVEL_TRANSFORM_COUNT_ALLOCATIONS
-void* operator new(std::size_t size) { return allocate(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a) {
-  return allocate(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#endif
-
 namespace ravel::fft::transform {
 namespace {
 
-// CountAllocations(f): the number of allocations made while f runs.
-template <class F>
-long CountAllocations(F&& f) {
-  gAllocations.store(0);
-  gCounting.store(true);
-  f();
-  gCounting.store(false);
-  return gAllocations.load();
-}
+using ::base::testutil::CountAllocations;
 
 // Allocation counting needs the operator new of this file.
 class CountingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!RAVEL_TRANSFORM_COUNT_ALLOCATIONS) {
+    if (!::base::testutil::kCountingAvailable) {
       GTEST_SKIP() << "allocation counting is off under the sanitizers";
     }
   }

@@ -3,67 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <vector>
 
+#include "base/testutil/counting.h"
 #include "velmor/pkg/framework/param/param.h"
-
-// Every allocation of this test binary goes through these replacements, so a
-// test can count what a stretch of code allocates.
-namespace {
-std::atomic<long> gAllocations{0};
-
-void* countedAlloc(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  auto a = static_cast<std::size_t>(align);
-  std::size_t rounded = (size + a - 1) / a * a;
-  if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return countedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return countedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  return countedAlignedAlloc(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  return countedAlignedAlloc(size, align);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace velmor::framework::process {
 namespace {
@@ -457,9 +402,9 @@ TEST(ContextAllocationTest, PerBlockPathAllocatesNothing) {
   sysex.Type = midi::EventType::SysEx;
   sysex.SysEx = payload;
 
-  long total = 0;
+  if (!base::testutil::kCountingAvailable) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  base::testutil::CountingScope counting;
   for (int block = 0; block < 3; ++block) {
-    const long start = gAllocations.load();
     // Start of a block.
     ctx->SampleRate = 48000;
     ctx->ResetParameterChanges();
@@ -500,9 +445,9 @@ TEST(ContextAllocationTest, PerBlockPathAllocatesNothing) {
     ctx->AppendOutputEvents(drained);
     drained.clear();
     ctx->ClearOutputEvents();
-    total += gAllocations.load() - start;
   }
-  EXPECT_EQ(total, 0);
+  counting.Stop();
+  EXPECT_EQ(counting.allocations(), 0);
   // The work was real.
   EXPECT_EQ(ctx->CoalescedCount(), 20);
   EXPECT_EQ(ctx->DroppedCount(), 24);
@@ -514,9 +459,9 @@ TEST(ContextAllocationTest, PerBlockPathAllocatesNothing) {
 }
 
 TEST(ContextAllocationTest, CounterSeesAllocations) {
-  const long start = gAllocations.load();
-  std::unique_ptr<Context> ctx = NewContext(64, nullptr);
-  EXPECT_GT(gAllocations.load(), start);
+  if (!base::testutil::kCountingAvailable) GTEST_SKIP() << "allocation counting is off under the sanitizers";
+  const long count = base::testutil::CountAllocations([] { (void)NewContext(64, nullptr); });
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace
