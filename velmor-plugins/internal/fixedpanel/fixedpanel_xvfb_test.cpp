@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <bit>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -37,115 +35,26 @@ constexpr EditorSize kNatural{374, 79};
 constexpr uint16_t kParentWidth = 3000;
 constexpr uint16_t kParentHeight = 700;
 
-struct Session {
-  std::unique_ptr<Xvfb> server;
-  std::unique_ptr<ScopedDisplay> env;
-  std::unique_ptr<HostConn> host;
-  std::string why;  // why there is none
-
-  static std::unique_ptr<Session> Start(const std::string& screen) {
-    auto s = std::make_unique<Session>();
-    auto server = Xvfb::Start(screen);
-    if (!server) {
-      s->why = server.error();
-      return s;
-    }
-    s->server = std::move(*server);
-    s->env = std::make_unique<ScopedDisplay>(s->server->Display());
-    auto host = HostConn::Connect(s->server->Display());
-    if (!host) {
-      s->why = host.error();
-      return s;
-    }
-    s->host = std::move(*host);
-    return s;
-  }
-};
+using Session = native::testutil::XvfbSession;
+using native::testutil::RootVisualOf;
 
 // An irregular picture, different for every seed, so that a wrong raster or
 // a wrong scaling shows.
 native::RGBAImage Picture(int64_t w, int64_t h, uint32_t seed) {
-  native::RGBAImage img = native::NewRGBA(native::Rectangle{0, 0, w, h});
-  uint32_t state = seed * 2654435761u + 1;
-  for (uint8_t& b : img.Pix) {
-    state = state * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(state >> 24);
-  }
-  return img;
-}
-
-uint32_t Field(uint32_t pixel, uint32_t mask) { return (pixel & mask) >> std::countr_zero(mask); }
-uint32_t Expected(uint32_t mask, uint8_t value) {
-  const double max = std::ldexp(1.0, std::popcount(mask)) - 1.0;
-  return static_cast<uint32_t>(std::lround(max * value / 255.0));
-}
-
-HostVisual RootVisualOf(HostConn& host) {
-  for (uint8_t depth : {uint8_t{24}, uint8_t{16}, uint8_t{32}}) {
-    auto v = host.FindVisual(depth, XCB_VISUAL_CLASS_TRUE_COLOR);
-    if (v && v->id == host.RootVisual()) return *v;
-  }
-  return HostVisual{};
+  return native::testutil::TestPicture(w, h, seed);
 }
 
 // ExpectShows: the window's pixels, read back from the server, equal the
-// picture scaled by nearest neighbour to w x h (source pixel floor(x sw / w),
-// floor(y sh / h)) in the colour depth of the visual.
+// picture scaled by nearest neighbour to w x h in the root visual's depth.
 void ExpectShows(HostConn& host, uint32_t window, int64_t w, int64_t h,
                  const native::RGBAImage& picture) {
   const HostVisual visual = RootVisualOf(host);
   ASSERT_NE(visual.id, 0u);
-  auto image = host.Image(window, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
-  ASSERT_TRUE(image.has_value()) << "the server gave no image of the window";
-  ASSERT_EQ(image->depth, visual.depth);
-  const xcb_setup_t* setup = host.Setup();
-  uint8_t bitsPerPixel = 0, pad = 0;
-  const xcb_format_t* f = xcb_setup_pixmap_formats(setup);
-  for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i) {
-    if (f[i].depth == visual.depth) {
-      bitsPerPixel = f[i].bits_per_pixel;
-      pad = f[i].scanline_pad;
-    }
-  }
-  ASSERT_GT(bitsPerPixel, 0);
-  const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-  const int64_t bytes = bitsPerPixel / 8;
-  const int64_t stride = (w * bitsPerPixel + pad - 1) / pad * pad / 8;
-  ASSERT_EQ(static_cast<int64_t>(image->data.size()), stride * h);
-  const int64_t sw = picture.Bounds.Width();
-  const int64_t sh = picture.Bounds.Height();
-  int64_t wrong = 0;
-  for (int64_t y = 0; y < h; ++y) {
-    const int64_t sy = y * sh / h;
-    for (int64_t x = 0; x < w; ++x) {
-      const int64_t sx = x * sw / w;
-      const uint8_t* p = picture.Pix.data() + sy * picture.Stride + 4 * sx;
-      const uint8_t* q = image->data.data() + y * stride + x * bytes;
-      uint32_t pixel = 0;
-      for (int64_t i = 0; i < bytes; ++i) {
-        pixel |= uint32_t{q[i]} << (msbFirst ? 8 * (bytes - 1 - i) : 8 * i);
-      }
-      const bool ok = Field(pixel, visual.red) == Expected(visual.red, p[0]) &&
-                      Field(pixel, visual.green) == Expected(visual.green, p[1]) &&
-                      Field(pixel, visual.blue) == Expected(visual.blue, p[2]);
-      if (!ok && ++wrong <= 5) {
-        ADD_FAILURE() << "pixel " << x << "," << y << " is 0x" << std::hex << pixel
-                      << " for source " << std::dec << sx << "," << sy;
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels";
+  native::testutil::ExpectWindowShows(host, window, visual, w, h, picture);
 }
 
 // Nothing of a window stays behind in this process: no descriptor, no thread.
-struct Baseline {
-  int fds = native::testutil::OpenDescriptors();
-  int threads = native::testutil::Threads();
-  void Expect() const {
-    EXPECT_EQ(native::testutil::OpenDescriptors(), fds) << "a descriptor was left open";
-    EXPECT_EQ(native::testutil::Threads(), threads) << "a thread was left running";
-  }
-};
+using Baseline = native::testutil::ResourceBaseline;
 
 // Host: the host's answers to the editor's resize requests. By default it
 // accepts and resizes the view at once, as hosts do (the bridge passes the

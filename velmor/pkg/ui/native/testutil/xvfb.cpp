@@ -9,7 +9,11 @@
 #include <unistd.h>
 #include <xcb/xproto.h>
 
+#include <gtest/gtest.h>
+
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -298,5 +302,112 @@ std::optional<HostImage> HostConn::Image(uint32_t window, uint16_t w, uint16_t h
 
 int OpenDescriptors() { return countEntries("/proc/self/fd"); }
 int Threads() { return countEntries("/proc/self/task"); }
+
+ResourceBaseline::ResourceBaseline() {
+  std::thread([] {}).join();
+  fds = OpenDescriptors();
+  threads = Threads();
+}
+
+void ResourceBaseline::Expect() const {
+  EXPECT_EQ(OpenDescriptors(), fds) << "a descriptor was left open";
+  EXPECT_EQ(Threads(), threads) << "a thread was left running";
+}
+
+std::unique_ptr<XvfbSession> XvfbSession::Start(const std::string& screen) {
+  auto s = std::make_unique<XvfbSession>();
+  auto server = Xvfb::Start(screen);
+  if (!server) {
+    s->why = server.error();
+    return s;
+  }
+  s->server = std::move(*server);
+  s->env = std::make_unique<ScopedDisplay>(s->server->Display());
+  auto host = HostConn::Connect(s->server->Display());
+  if (!host) {
+    s->why = host.error();
+    return s;
+  }
+  s->host = std::move(*host);
+  return s;
+}
+
+RGBAImage TestPicture(int64_t w, int64_t h, uint32_t seed) {
+  RGBAImage img = NewRGBA(Rectangle{0, 0, w, h});
+  uint32_t state = seed * 2654435761u + 1;
+  for (uint8_t& b : img.Pix) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(state >> 24);
+  }
+  return img;
+}
+
+HostVisual RootVisualOf(HostConn& host) {
+  for (uint8_t depth : {uint8_t{24}, uint8_t{16}, uint8_t{32}, uint8_t{8}}) {
+    for (uint8_t cls = 0; cls < 6; ++cls) {
+      auto v = host.FindVisual(depth, cls);
+      if (v && v->id == host.RootVisual()) return *v;
+    }
+  }
+  return HostVisual{};
+}
+
+namespace {
+
+// One colour field of a visual, decoded from a pixel value read back from the
+// server, and the value an 8-bit component should give in it.
+uint32_t Field(uint32_t pixel, uint32_t mask) { return (pixel & mask) >> std::countr_zero(mask); }
+uint32_t Expected(uint32_t mask, uint8_t value) {
+  const double max = std::ldexp(1.0, std::popcount(mask)) - 1.0;
+  return static_cast<uint32_t>(std::lround(max * value / 255.0));
+}
+
+}  // namespace
+
+void ExpectWindowShows(HostConn& host, uint32_t window, const HostVisual& visual, int64_t w,
+                       int64_t h, const RGBAImage& picture) {
+  auto image = host.Image(window, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+  ASSERT_TRUE(image.has_value()) << "the server gave no image of the window";
+  ASSERT_EQ(image->depth, visual.depth);
+  const xcb_setup_t* setup = host.Setup();
+  uint8_t bitsPerPixel = 0, pad = 0;
+  const xcb_format_t* f = xcb_setup_pixmap_formats(setup);
+  for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i) {
+    if (f[i].depth == visual.depth) {
+      bitsPerPixel = f[i].bits_per_pixel;
+      pad = f[i].scanline_pad;
+    }
+  }
+  ASSERT_GT(bitsPerPixel, 0);
+  const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+  const int64_t bytes = bitsPerPixel / 8;
+  const int64_t stride = (w * bitsPerPixel + pad - 1) / pad * pad / 8;
+  ASSERT_EQ(static_cast<int64_t>(image->data.size()), stride * h);
+  const int64_t sw = picture.Bounds.Width();
+  const int64_t sh = picture.Bounds.Height();
+  const uint32_t alpha = visual.depth == 32 ? ~(visual.red | visual.green | visual.blue) : 0;
+  int64_t wrong = 0;
+  for (int64_t y = 0; y < h; ++y) {
+    const int64_t sy = y * sh / h;
+    for (int64_t x = 0; x < w; ++x) {
+      const int64_t sx = x * sw / w;
+      const uint8_t* p = picture.Pix.data() + sy * picture.Stride + 4 * sx;
+      const uint8_t* q = image->data.data() + y * stride + x * bytes;
+      uint32_t pixel = 0;
+      for (int64_t i = 0; i < bytes; ++i) {
+        pixel |= uint32_t{q[i]} << (msbFirst ? 8 * (bytes - 1 - i) : 8 * i);
+      }
+      const bool ok = Field(pixel, visual.red) == Expected(visual.red, p[0]) &&
+                      Field(pixel, visual.green) == Expected(visual.green, p[1]) &&
+                      Field(pixel, visual.blue) == Expected(visual.blue, p[2]) &&
+                      (pixel & alpha) == alpha;
+      if (!ok && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is 0x" << std::hex << pixel
+                      << " for source " << std::dec << sx << "," << sy;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
 
 }  // namespace velmor::ui::native::testutil

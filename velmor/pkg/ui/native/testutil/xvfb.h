@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "velmor/pkg/ui/native/image.h"
+
 namespace velmor::ui::native::testutil {
 
 // XvfbPath(): the Xvfb program (/usr/bin/Xvfb or the first on PATH), or empty.
@@ -135,10 +137,49 @@ class HostConn {
   xcb_screen_t* screen_;
 };
 
+// XvfbSession: a server of one screen configuration, the DISPLAY that names
+// it, and the host's connection; `why` says why there is none (the caller
+// skips then). One per suite.
+struct XvfbSession {
+  std::unique_ptr<Xvfb> server;
+  std::unique_ptr<ScopedDisplay> env;
+  std::unique_ptr<HostConn> host;
+  std::string why;
+
+  static std::unique_ptr<XvfbSession> Start(const std::string& screen);
+};
+
+// TestPicture(w, h, seed): a deterministic, irregular picture, different for
+// every seed, so that a wrong raster or a wrong scaling shows (the alpha bytes
+// vary too).
+RGBAImage TestPicture(int64_t w, int64_t h, uint32_t seed);
+
+// RootVisualOf(host): the visual of the root window (id 0 when unknown).
+HostVisual RootVisualOf(HostConn& host);
+
+// ExpectWindowShows(host, window, visual, w, h, picture): the window's pixels,
+// read back from the server, equal the picture scaled by nearest neighbour to
+// w x h (source pixel floor(x sw / w), floor(y sh / h)) in the colour depth of
+// the visual; at depth 32 the alpha bits are opaque. Reports through gtest.
+void ExpectWindowShows(HostConn& host, uint32_t window, const HostVisual& visual, int64_t w,
+                       int64_t h, const RGBAImage& picture);
+
 // OpenDescriptors(), Threads(): the number of open file descriptors and of
 // threads of this process, to prove that nothing was left behind.
 int OpenDescriptors();
 int Threads();
+
+// ResourceBaseline: this process's descriptors and threads when it was made;
+// Expect() reports through gtest when either count has changed since. (A
+// sanitizer runtime may start a helper thread at the first thread creation:
+// the constructor lets it start before counting.)
+struct ResourceBaseline {
+  ResourceBaseline();
+  void Expect() const;
+
+  int fds = 0;
+  int threads = 0;
+};
 
 }  // namespace velmor::ui::native::testutil
 
