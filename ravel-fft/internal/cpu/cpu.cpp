@@ -63,14 +63,16 @@ constexpr std::int64_t counterFrequencyHz = 0;
 
 std::mutex overrideMutex;  // guards the retired-override lists below
 
+// Retired overrides live until the library is unloaded (or the process
+// ends): readers may still hold them.
 std::vector<std::unique_ptr<const Features>>& retiredFeatures() {
-  static auto* list = new std::vector<std::unique_ptr<const Features>>();
-  return *list;
+  static std::vector<std::unique_ptr<const Features>> list;
+  return list;
 }
 
 std::vector<std::unique_ptr<const CacheInfo>>& retiredCaches() {
-  static auto* list = new std::vector<std::unique_ptr<const CacheInfo>>();
-  return *list;
+  static std::vector<std::unique_ptr<const CacheInfo>> list;
+  return list;
 }
 
 Features detectFeaturesImpl() {
@@ -82,10 +84,12 @@ const Features* detectFeaturesSlow() {
   if (const Features* f = detectedFeatures.load(std::memory_order_acquire)) {
     return f;
   }
-  // Never freed: readers hold the pointer without a lock.
-  const Features* f = new Features(detectFeaturesImpl());
-  detectedFeatures.store(f, std::memory_order_release);
-  return f;
+  // Static storage, never changed once published: readers hold the
+  // pointer without a lock.
+  static Features detected;
+  detected = detectFeaturesImpl();
+  detectedFeatures.store(&detected, std::memory_order_release);
+  return &detected;
 }
 
 void calibrateCycleCounter() {
