@@ -196,6 +196,220 @@ const Steinberg_Vst_IHostApplicationVtbl HostContext::kVtbl = {
 HostContext::HostContext() : iface_{&kVtbl, this} {}
 
 // ---------------------------------------------------------------------------
+// HostEventList
+
+namespace {
+
+bool contains(const std::vector<int32_t>& list, int32_t v) {
+  return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+}  // namespace
+
+const Steinberg_Vst_IEventListVtbl HostEventList::kVtbl = {
+    [](void* self, const TUID iid, void** obj) noexcept -> tresult {
+      *obj = nullptr;
+      if (!SameIID(iid, Steinberg_FUnknown_iid) && !SameIID(iid, Steinberg_Vst_IEventList_iid)) return kNoInterface;
+      static_cast<Iface*>(self)->owner->refs.addRefs++;
+      *obj = self;
+      return kResultOk;
+    },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.addRefs); },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.releases); },
+    [](void* self) noexcept -> int32_t {
+      HostEventList* l = static_cast<Iface*>(self)->owner;
+      return l->claimedCount.value_or(static_cast<int32_t>(l->events.size()));
+    },
+    [](void* self, int32_t index, Steinberg_Vst_Event* e) noexcept -> tresult {
+      HostEventList* l = static_cast<Iface*>(self)->owner;
+      l->getEventCalls++;
+      if (index < 0 || static_cast<size_t>(index) >= l->events.size() || contains(l->failing, index)) {
+        return kResultFalse;
+      }
+      *e = l->events[static_cast<size_t>(index)];
+      return kResultOk;
+    },
+    [](void* self, Steinberg_Vst_Event* e) noexcept -> tresult {
+      HostEventList* l = static_cast<Iface*>(self)->owner;
+      l->addEventCalls++;
+      l->added.push_back(*e);
+      return l->addAnswer;
+    },
+};
+
+HostEventList::HostEventList() : iface_{&kVtbl, this} {}
+
+Steinberg_Vst_Event NoteOn(int32_t offset, int16_t channel, int16_t pitch, float velocity) {
+  Steinberg_Vst_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.sampleOffset = offset;
+  e.type = kNoteOnEvent;
+  e.noteOn = {.channel = channel, .pitch = pitch, .tuning = 0.25f, .velocity = velocity, .length = 99, .noteId = 7};
+  return e;
+}
+
+Steinberg_Vst_Event NoteOff(int32_t offset, int16_t channel, int16_t pitch, float velocity) {
+  Steinberg_Vst_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.sampleOffset = offset;
+  e.type = kNoteOffEvent;
+  e.noteOff = {.channel = channel, .pitch = pitch, .velocity = velocity, .noteId = 7, .tuning = 0.25f};
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// HostParameterChanges
+
+const Steinberg_Vst_IParamValueQueueVtbl HostParameterChanges::Queue::kVtbl = {
+    [](void* self, const TUID iid, void** obj) noexcept -> tresult {
+      *obj = nullptr;
+      if (!SameIID(iid, Steinberg_FUnknown_iid) && !SameIID(iid, Steinberg_Vst_IParamValueQueue_iid)) {
+        return kNoInterface;
+      }
+      *obj = self;
+      return kResultOk;
+    },
+    [](void*) noexcept -> uint32_t { return 1; },
+    [](void*) noexcept -> uint32_t { return 1; },
+    [](void* self) noexcept -> uint32_t { return static_cast<Iface*>(self)->owner->id; },
+    [](void* self) noexcept -> int32_t {
+      Queue* q = static_cast<Iface*>(self)->owner;
+      return q->claimedCount.value_or(static_cast<int32_t>(q->points.size()));
+    },
+    [](void* self, int32_t index, int32_t* offset, double* value) noexcept -> tresult {
+      Queue* q = static_cast<Iface*>(self)->owner;
+      if (index < 0 || static_cast<size_t>(index) >= q->points.size() || contains(q->failing, index)) {
+        *offset = -12345;
+        *value = 0.875;
+        return kResultFalse;
+      }
+      *offset = q->points[static_cast<size_t>(index)].first;
+      *value = q->points[static_cast<size_t>(index)].second;
+      return kResultOk;
+    },
+    [](void*, int32_t, double, int32_t*) noexcept -> tresult { return kResultFalse; },
+};
+
+HostParameterChanges::Queue::Queue(uint32_t i) : id(i), iface_{&kVtbl, this} {}
+
+const Steinberg_Vst_IParameterChangesVtbl HostParameterChanges::kVtbl = {
+    [](void* self, const TUID iid, void** obj) noexcept -> tresult {
+      *obj = nullptr;
+      if (!SameIID(iid, Steinberg_FUnknown_iid) && !SameIID(iid, Steinberg_Vst_IParameterChanges_iid)) {
+        return kNoInterface;
+      }
+      static_cast<Iface*>(self)->owner->refs.addRefs++;
+      *obj = self;
+      return kResultOk;
+    },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.addRefs); },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.releases); },
+    [](void* self) noexcept -> int32_t {
+      HostParameterChanges* c = static_cast<Iface*>(self)->owner;
+      return c->claimedCount.value_or(static_cast<int32_t>(c->queues.size()));
+    },
+    [](void* self, int32_t index) noexcept -> Steinberg_Vst_IParamValueQueue* {
+      HostParameterChanges* c = static_cast<Iface*>(self)->owner;
+      if (index < 0 || static_cast<size_t>(index) >= c->queues.size() || contains(c->nullQueues, index)) {
+        return nullptr;
+      }
+      return c->queues[static_cast<size_t>(index)]->get();
+    },
+    [](void*, const uint32_t*, int32_t*) noexcept -> Steinberg_Vst_IParamValueQueue* { return nullptr; },
+};
+
+HostParameterChanges::HostParameterChanges() : iface_{&kVtbl, this} {}
+
+HostParameterChanges::Queue& HostParameterChanges::Add(uint32_t id, std::vector<std::pair<int32_t, double>> points) {
+  queues.push_back(std::make_unique<Queue>(id));
+  queues.back()->points = std::move(points);
+  return *queues.back();
+}
+
+// ---------------------------------------------------------------------------
+// HostRunLoop and HostPlugFrame
+
+const Steinberg_Linux_IRunLoopVtbl HostRunLoop::kVtbl = {
+    [](void* self, const TUID iid, void** obj) noexcept -> tresult {
+      *obj = nullptr;
+      if (!SameIID(iid, Steinberg_FUnknown_iid) && !SameIID(iid, Steinberg_Linux_IRunLoop_iid)) return kNoInterface;
+      static_cast<Iface*>(self)->owner->refs.addRefs++;
+      *obj = self;
+      return kResultOk;
+    },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.addRefs); },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.releases); },
+    [](void*, Steinberg_Linux_IEventHandler*, int) noexcept -> tresult { return kNotImplemented; },
+    [](void*, Steinberg_Linux_IEventHandler*) noexcept -> tresult { return kNotImplemented; },
+    [](void* self, Steinberg_Linux_ITimerHandler* handler, uint64_t ms) noexcept -> tresult {
+      HostRunLoop* l = static_cast<Iface*>(self)->owner;
+      l->registered.push_back(ms);
+      if (l->registerAnswer != kResultOk) return l->registerAnswer;
+      // Like a real run loop, it keeps a reference while the timer runs.
+      handler->lpVtbl->addRef(handler);
+      l->handlerRefs.addRefs++;
+      l->timers.push_back({handler, ms});
+      return kResultOk;
+    },
+    [](void* self, Steinberg_Linux_ITimerHandler* handler) noexcept -> tresult {
+      HostRunLoop* l = static_cast<Iface*>(self)->owner;
+      l->unregistered++;
+      for (auto it = l->timers.begin(); it != l->timers.end(); ++it) {
+        if (it->handler == handler) {
+          l->timers.erase(it);
+          l->handlerRefs.releases++;
+          handler->lpVtbl->release(handler);
+          return kResultOk;
+        }
+      }
+      l->unknownUnregisters++;
+      return kInvalidArgument;
+    },
+};
+
+HostRunLoop::HostRunLoop() : iface_{&kVtbl, this} {}
+
+void HostRunLoop::Fire() {
+  const std::vector<Timer> round = timers;
+  for (const Timer& t : round) {
+    const bool still = std::any_of(timers.begin(), timers.end(), [&](const Timer& x) { return x.handler == t.handler; });
+    if (!still) continue;
+    // Hold the handler across the call, as a host does.
+    t.handler->lpVtbl->addRef(t.handler);
+    t.handler->lpVtbl->onTimer(t.handler);
+    t.handler->lpVtbl->release(t.handler);
+  }
+}
+
+const Steinberg_IPlugFrameVtbl HostPlugFrame::kVtbl = {
+    [](void* self, const TUID iid, void** obj) noexcept -> tresult {
+      *obj = nullptr;
+      HostPlugFrame* f = static_cast<Iface*>(self)->owner;
+      if (SameIID(iid, Steinberg_FUnknown_iid) || SameIID(iid, Steinberg_IPlugFrame_iid)) {
+        f->refs.addRefs++;
+        *obj = self;
+        return kResultOk;
+      }
+      if (f->loop != nullptr && SameIID(iid, Steinberg_Linux_IRunLoop_iid)) {
+        f->loop->refs.addRefs++;
+        *obj = f->loop->get();
+        return kResultOk;
+      }
+      return kNoInterface;
+    },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.addRefs); },
+    [](void* self) noexcept { return static_cast<uint32_t>(++static_cast<Iface*>(self)->owner->refs.releases); },
+    [](void* self, Steinberg_IPlugView* view, Steinberg_ViewRect* rect) noexcept -> tresult {
+      HostPlugFrame* f = static_cast<Iface*>(self)->owner;
+      f->resizes.push_back(*rect);
+      if (f->onResize) f->onResize(view, *rect);
+      return f->resizeAnswer;
+    },
+};
+
+HostPlugFrame::HostPlugFrame(HostRunLoop* l) : loop(l), iface_{&kVtbl, this} {}
+
+// ---------------------------------------------------------------------------
 // Helpers
 
 const std::vector<NamedIID>& AllInterfaceIDs() {

@@ -17,8 +17,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velmor/pkg/vst3/vst3.h"
@@ -163,6 +166,137 @@ class HostContext {
     HostContext* owner;
   } iface_;
   static const vst3::Steinberg_Vst_IHostApplicationVtbl kVtbl;
+};
+
+// HostEventList: an IEventList. Reads come from `events` (getEvent of an
+// index in `failing` answers kResultFalse without copying); addEvent appends
+// to `added` (reserve it to keep a process call free of allocations).
+class HostEventList {
+ public:
+  HostEventList();
+
+  vst3::Steinberg_Vst_IEventList* get() { return reinterpret_cast<vst3::Steinberg_Vst_IEventList*>(&iface_); }
+
+  std::vector<vst3::Steinberg_Vst_Event> events;
+  std::vector<int32_t> failing;    // indices whose getEvent fails
+  std::optional<int32_t> claimedCount;  // getEventCount's answer; none: events.size()
+  std::vector<vst3::Steinberg_Vst_Event> added;
+  vst3::tresult addAnswer = 0;
+  int32_t getEventCalls = 0;
+  int32_t addEventCalls = 0;
+  RefCounts refs;
+
+ private:
+  struct Iface {
+    const vst3::Steinberg_Vst_IEventListVtbl* lpVtbl;
+    HostEventList* owner;
+  } iface_;
+  static const vst3::Steinberg_Vst_IEventListVtbl kVtbl;
+};
+
+// NoteOn(offset, channel, pitch, velocity), NoteOff(...): host note events.
+vst3::Steinberg_Vst_Event NoteOn(int32_t offset, int16_t channel, int16_t pitch, float velocity);
+vst3::Steinberg_Vst_Event NoteOff(int32_t offset, int16_t channel, int16_t pitch, float velocity);
+
+// HostParameterChanges: an IParameterChanges of IParamValueQueues. Points
+// are handed out in the order given (unsorted offsets included); a point
+// index in a queue's `failing` answers kResultFalse after scribbling over
+// the out values, so a reader that ignores the answer is caught.
+class HostParameterChanges {
+ public:
+  class Queue {
+   public:
+    explicit Queue(uint32_t id);
+    vst3::Steinberg_Vst_IParamValueQueue* get() {
+      return reinterpret_cast<vst3::Steinberg_Vst_IParamValueQueue*>(&iface_);
+    }
+    uint32_t id;
+    std::vector<std::pair<int32_t, double>> points;  // (sample offset, value)
+    std::vector<int32_t> failing;
+    std::optional<int32_t> claimedCount;  // getPointCount's answer; none: points.size()
+
+   private:
+    struct Iface {
+      const vst3::Steinberg_Vst_IParamValueQueueVtbl* lpVtbl;
+      Queue* owner;
+    } iface_;
+    static const vst3::Steinberg_Vst_IParamValueQueueVtbl kVtbl;
+  };
+
+  HostParameterChanges();
+
+  vst3::Steinberg_Vst_IParameterChanges* get() {
+    return reinterpret_cast<vst3::Steinberg_Vst_IParameterChanges*>(&iface_);
+  }
+
+  // Add(id, points): a new queue, handed out after the earlier ones.
+  Queue& Add(uint32_t id, std::vector<std::pair<int32_t, double>> points);
+
+  std::vector<std::unique_ptr<Queue>> queues;
+  std::vector<int32_t> nullQueues;  // indices whose getParameterData gives null
+  std::optional<int32_t> claimedCount;  // getParameterCount's answer; none: queues.size()
+  RefCounts refs;
+
+ private:
+  struct Iface {
+    const vst3::Steinberg_Vst_IParameterChangesVtbl* lpVtbl;
+    HostParameterChanges* owner;
+  } iface_;
+  static const vst3::Steinberg_Vst_IParameterChangesVtbl kVtbl;
+};
+
+// HostRunLoop: an IRunLoop whose timers run when the test calls Fire.
+class HostRunLoop {
+ public:
+  HostRunLoop();
+
+  vst3::Steinberg_Linux_IRunLoop* get() { return reinterpret_cast<vst3::Steinberg_Linux_IRunLoop*>(&iface_); }
+
+  // Fire(): onTimer of every registered handler (those registered when the
+  // round starts and still registered when their turn comes).
+  void Fire();
+
+  struct Timer {
+    vst3::Steinberg_Linux_ITimerHandler* handler;
+    uint64_t milliseconds;
+  };
+  std::vector<Timer> timers;                  // registered now
+  std::vector<uint64_t> registered;           // every interval registered
+  int32_t unregistered = 0;                   // unregisterTimer calls
+  int32_t unknownUnregisters = 0;             // ...for a handler not registered
+  vst3::tresult registerAnswer = 0;
+  RefCounts refs;
+  RefCounts handlerRefs;  // references the loop took on handlers (always balanced)
+
+ private:
+  struct Iface {
+    const vst3::Steinberg_Linux_IRunLoopVtbl* lpVtbl;
+    HostRunLoop* owner;
+  } iface_;
+  static const vst3::Steinberg_Linux_IRunLoopVtbl kVtbl;
+};
+
+// HostPlugFrame: an IPlugFrame that offers `loop` (when set) as its IRunLoop.
+// resizeView records the request, runs `onResize` (a host that confirms
+// calls the view's onSize there) and answers `resizeAnswer`.
+class HostPlugFrame {
+ public:
+  explicit HostPlugFrame(HostRunLoop* loop = nullptr);
+
+  vst3::Steinberg_IPlugFrame* get() { return reinterpret_cast<vst3::Steinberg_IPlugFrame*>(&iface_); }
+
+  HostRunLoop* loop;
+  vst3::tresult resizeAnswer = 0;
+  std::function<void(vst3::Steinberg_IPlugView*, vst3::Steinberg_ViewRect)> onResize;
+  std::vector<vst3::Steinberg_ViewRect> resizes;
+  RefCounts refs;
+
+ private:
+  struct Iface {
+    const vst3::Steinberg_IPlugFrameVtbl* lpVtbl;
+    HostPlugFrame* owner;
+  } iface_;
+  static const vst3::Steinberg_IPlugFrameVtbl kVtbl;
 };
 
 // The identifiers a walk asks every instance for.

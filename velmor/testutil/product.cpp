@@ -1,5 +1,6 @@
 #include "velmor/testutil/product.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/io.h"
@@ -147,6 +148,69 @@ base::Status StateProcessor::LoadEditorState(base::Reader& reader) {
 base::Status StateProcessor::SaveEditorState(base::Writer& writer) {
   if (auto st = call("SaveEditorState"); !st) return st;
   return writeText(writer, editor);
+}
+
+// ---------------------------------------------------------------------------
+// RecordingProcessor
+
+RecordingProcessor::RecordingProcessor(vbus::Configuration b) : TestProcessor(std::move(b)) {}
+
+void RecordingProcessor::ProcessAudio(vplugin::process::Context& ctx) {
+  ++processCalls;
+  if (!recording) {
+    const size_t n = std::min(ctx.Input.size(), ctx.Output.size());
+    for (size_t c = 0; c < n; ++c) {
+      const size_t len = std::min(ctx.Input[c].size(), ctx.Output[c].size());
+      for (size_t i = 0; i < len; ++i) ctx.Output[c][i] = ctx.Input[c][i];
+    }
+    if (onProcess) onProcess(ctx, 0);
+    return;
+  }
+  Piece p;
+  p.numSamples = ctx.NumSamples();
+  p.sampleRate = ctx.SampleRate;
+  for (std::span<float> c : ctx.Input) {
+    p.input.push_back(c.data());
+    p.inputLengths.push_back(c.size());
+  }
+  for (std::span<float> c : ctx.Output) {
+    p.output.push_back(c.data());
+    p.outputLengths.push_back(c.size());
+  }
+  if (ctx.Buses != nullptr) {
+    for (const auto& b : ctx.Buses->InputBuses) p.inputBuses.push_back(b.Channels.size());
+    for (const auto& b : ctx.Buses->OutputBuses) p.outputBuses.push_back(b.Channels.size());
+  }
+  ctx.Events().InputQueue().AppendAllEvents(p.events);
+  p.transport = ctx.Transport;
+  for (uint32_t id : watched) p.values.push_back(registry->GetNormalized(id).first);
+  p.changes = static_cast<int64_t>(ctx.GetParameterChanges().size());
+  p.coalesced = ctx.CoalescedCount();
+  p.dropped = ctx.DroppedCount();
+  pieces.push_back(std::move(p));
+  if (onProcess) onProcess(ctx, pieces.size() - 1);
+}
+
+void RecordingProcessor::AutomationParameterChanged(uint32_t id, double value) {
+  ++automationCalls;
+  if (recording) automation.push_back({id, value, pieces.size()});
+}
+
+int RecordingProcessor::OutputEventCapacity(int32_t maxBlockSize) {
+  capacityAskedWith = maxBlockSize;
+  return outputCapacity;
+}
+
+vbus::Configuration NoteBuses() {
+  std::vector<vbus::Info> audio = {
+      vbus::newInfo(vbus::MediaType::kAudio, vbus::Direction::kInput, 2, "Stereo In", vbus::Type::kMain, true),
+      vbus::newInfo(vbus::MediaType::kAudio, vbus::Direction::kOutput, 2, "Stereo Out", vbus::Type::kMain, true),
+  };
+  std::vector<vbus::Info> events = {
+      vbus::newInfo(vbus::MediaType::kEvent, vbus::Direction::kInput, 16, "MIDI In", vbus::Type::kMain, true),
+      vbus::newInfo(vbus::MediaType::kEvent, vbus::Direction::kOutput, 16, "MIDI Out", vbus::Type::kMain, true),
+  };
+  return vbus::Configuration(std::move(audio), std::move(events));
 }
 
 // ---------------------------------------------------------------------------

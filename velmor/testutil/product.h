@@ -115,6 +115,54 @@ class StateProcessor : public TestProcessor,
   std::string editor = "editor";
 };
 
+// RecordingProcessor: records what every ProcessAudio call saw (one
+// `Piece` per call) and every automation value it was told of. `onProcess`
+// runs inside ProcessAudio after the record is taken (to add output events
+// or fault). With `recording` off, nothing is recorded or allocated:
+// ProcessAudio copies each input channel to the output channel of the same
+// index, counts the call and runs `onProcess`; automation is only counted.
+class RecordingProcessor : public TestProcessor,
+                           public vplugin::AutomationParameterProcessor,
+                           public vplugin::OutputEventCapacityProvider {
+ public:
+  struct Piece {
+    int64_t numSamples = 0;
+    double sampleRate = 0;
+    std::vector<const float*> input, output;  // first sample of each channel
+    std::vector<size_t> inputLengths, outputLengths;
+    std::vector<size_t> inputBuses, outputBuses;  // channels of each bus view
+    std::vector<midi::Event> events;              // the input queue
+    vplugin::process::TransportInfo transport;
+    std::vector<double> values;  // normalised value of each `watched` parameter
+    int64_t changes = 0, coalesced = 0, dropped = 0;
+  };
+
+  explicit RecordingProcessor(vbus::Configuration buses = vbus::Stereo());
+
+  void ProcessAudio(vplugin::process::Context& context) override;
+  void AutomationParameterChanged(uint32_t id, double value) override;
+  int OutputEventCapacity(int32_t maxBlockSize) override;
+
+  bool recording = true;
+  std::vector<uint32_t> watched;
+  std::vector<Piece> pieces;
+  // (identifier, value, pieces processed before it)
+  struct Automation {
+    uint32_t id;
+    double value;
+    size_t piecesBefore;
+  };
+  std::vector<Automation> automation;
+  std::function<void(vplugin::process::Context&, size_t piece)> onProcess;
+  int outputCapacity = 0;
+  int32_t capacityAskedWith = -1;
+  int64_t processCalls = 0;
+  int64_t automationCalls = 0;
+};
+
+// NoteBuses(): stereo audio in and out, a MIDI input and a MIDI output bus.
+vbus::Configuration NoteBuses();
+
 // TestPlugin: one class; `make` builds each new processor.
 class TestPlugin : public vplugin::Plugin {
  public:

@@ -1,6 +1,5 @@
 #include "velmor/pkg/plugin/component.h"
 
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -11,9 +10,6 @@
 namespace velmor::plugin {
 
 namespace {
-
-inline constexpr base::Sentinel ErrNoProcessor{"component has no processor"};
-inline constexpr base::Sentinel ErrNoRegistry{"processor has no parameter registry"};
 
 // Host media types beyond audio and event select no bus.
 bool knownMediaType(int32_t mediaType) { return mediaType == vst3::kAudio || mediaType == vst3::kEvent; }
@@ -49,6 +45,7 @@ std::unique_ptr<componentImpl> newComponent(std::unique_ptr<Processor> processor
   c->maxBlockSize = kDefaultMaxBlockSize;
   c->ownedCtx = process::NewContext(kDefaultMaxBlockSize, registry);
   c->processCtx.store(c->ownedCtx.get());
+  c->blockEvents.reserve(midi::EventQueue::kInitialCapacity);
   return c;
 }
 
@@ -228,60 +225,6 @@ base::Status componentImpl::SetState(std::span<const uint8_t> bytes) {
     return base::Unexpected(base::Errorf("set component state: %w", st.error()));
   }
   if (programs != nullptr) programs->clearPending();
-  return base::OkStatus();
-}
-
-// ---------------------------------------------------------------------------
-// Audio processing. The audio path (bus views, buffer mapping, events and
-// sample-accurate parameter changes) completes SetupProcessing and Process.
-
-base::Status componentImpl::CanProcessSampleSize(int32_t symbolicSampleSize) {
-  trace("IAudioProcessor.canProcessSampleSize", symbolicSampleSize);
-  if (symbolicSampleSize == vst3::kSample32) return base::OkStatus();
-  return base::Unexpected(vst3::ErrNotImplemented);
-}
-
-base::Status componentImpl::SetupProcessing(const ProcessSetup* setup) {
-  std::lock_guard lock(mu);
-  if (setup == nullptr) return base::Unexpected(base::Error::New("setup processing: nil process setup"));
-  trace("IAudioProcessor.setupProcessing", setup->MaxSamplesPerBlock, setup->ProcessMode,
-        setup->SymbolicSampleSize, setup->SampleRate);
-  sampleRateBits.store(std::bit_cast<uint64_t>(setup->SampleRate));
-  if (setup->MaxSamplesPerBlock > 0) maxBlockSize = setup->MaxSamplesPerBlock;
-  if (processor == nullptr) return base::Unexpected(ErrNoProcessor);
-  if (auto st = processor->Initialize(setup->SampleRate, maxBlockSize); !st) {
-    return base::Unexpected(base::Errorf("setup processing: initialize processor: %w", st.error()));
-  }
-  if (busConfig == nullptr) busConfig = processor->GetBuses();
-  auto ctx = process::NewContext(maxBlockSize, processor->GetParameters());
-  processCtx.store(ctx.get());
-  ownedCtx = std::move(ctx);
-  return base::OkStatus();
-}
-
-base::Status componentImpl::SetProcessing(bool state) {
-  trace("IAudioProcessor.setProcessing", state ? 1 : 0);
-  if (auto* switched = dynamic_cast<ProcessingStateProcessor*>(processor.get())) {
-    if (auto st = switched->SetProcessing(state); !st) return st;
-  }
-  if (state) {
-    if (programs != nullptr) programs->setProcessingMark();
-    processing.store(true);
-  } else {
-    processing.store(false);
-    if (programs != nullptr) programs->clearProcessingMark();
-  }
-  return base::OkStatus();
-}
-
-base::Status componentImpl::Process(vst3::Steinberg_Vst_ProcessData* data) {
-  if (data == nullptr) return base::Unexpected(base::Error::New("process: nil process data"));
-  if (!processing.load()) return base::OkStatus();
-  if (processCtx.load() == nullptr) return base::Unexpected(base::Error::New("process: processing not set up"));
-  trace("IAudioProcessor.process", data->numSamples, data->numInputs, data->numOutputs);
-  if (data->symbolicSampleSize != vst3::kSample32) {
-    return base::Unexpected(base::Error::New("process: host requested an unsupported sample size"));
-  }
   return base::OkStatus();
 }
 

@@ -21,6 +21,7 @@
 #include <expected>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,8 +108,24 @@ class Component {
   virtual base::Status Terminate() = 0;
 };
 
+// The component's error values. Those of the process call are sentinels:
+// the audio thread never formats or allocates an error.
+inline constexpr base::Sentinel ErrNoProcessor{"component has no processor"};
+inline constexpr base::Sentinel ErrNoRegistry{"processor has no parameter registry"};
+inline constexpr base::Sentinel ErrNilProcessSetup{"setup processing: nil process setup"};
+inline constexpr base::Sentinel ErrNilProcessData{"process: nil process data"};
+inline constexpr base::Sentinel ErrNotSetUp{"process: processing not set up"};
+inline constexpr base::Sentinel ErrUnsupportedSampleSize{"process: host requested an unsupported sample size"};
+
 // The maximum block size assumed before the host announces one.
 inline constexpr int32_t kDefaultMaxBlockSize = 8192;
+// The largest maximum block size a set-up may announce (2^24 samples): the
+// work buffers of the process context and the processor's own buffers are
+// sized by it, so a larger announcement is refused instead of allocating
+// gigabytes.
+inline constexpr int32_t kMaxSetupBlockSize = 1 << 24;
+// The room of the output event list when the processor does not ask for more.
+inline constexpr int kDefaultOutputEventCapacity = 128;
 // The sample rate of the processor's first Initialize.
 inline constexpr double kInitialSampleRate = 48000;
 
@@ -165,6 +182,45 @@ class componentImpl final : public Component {
   // yet set.
   bus::Configuration* buses() const;
 
+  // The audio path (audio thread, inside Process; none of these allocates
+  // while the host stays within the sizes of the last set-up).
+  //
+  // prepareProcessContext(ctx): the block's sample rate; no parameter
+  // changes, no queued events, no channels, every bus view empty.
+  void prepareProcessContext(process::Context& ctx);
+  // mapAudioBuffers(ctx, data, n): the host's channels of every active bus
+  // whose channel count matches, n samples each, in place, bus after bus;
+  // each bus complete or not at all.
+  void mapAudioBuffers(process::Context& ctx, const vst3::Steinberg_Vst_ProcessData& data, int64_t n);
+  // collectParameterChanges(ctx, changes): every readable host point into the
+  // context's change table, in the host's order.
+  void collectParameterChanges(process::Context& ctx, vst3::Steinberg_Vst_IParameterChanges* changes);
+  // processSampleAccurate(ctx, n, out): the block cut at each distinct change
+  // offset; every group of changes applied after the audio before it.
+  void processSampleAccurate(process::Context& ctx, int64_t n, vst3::Steinberg_Vst_IEventList* out);
+  // processChunk(ctx, start, end, out): one piece [start, end) of the block,
+  // with its own channel views, events and transport position; everything
+  // is put back when the piece ends, also after a fault.
+  void processChunk(process::Context& ctx, int64_t start, int64_t end, vst3::Steinberg_Vst_IEventList* out);
+  // applyParameterChanges(ctx, group, automation): one group of changes
+  // sharing an offset: program selections, then parameter values.
+  void applyParameterChanges(process::Context& ctx, std::span<const process::ParameterChange> group,
+                             AutomationParameterProcessor* automation);
+
+  // Note events (audio thread).
+  //
+  // collectInputEvents(list): the host's note events of the block into
+  // `blockEvents`, converted, in the host's order.
+  void collectInputEvents(vst3::Steinberg_Vst_IEventList* list);
+  // publishInputEvents(ctx, start, end): the input queue holds exactly the
+  // block's events of [start, end), with offsets relative to start.
+  void publishInputEvents(process::Context& ctx, int64_t start, int64_t end);
+  // sendOutputNotes(ctx, list, start): the processor's output notes of the
+  // piece that starts at `start` go to the host's list, offsets relative to
+  // the block; the output queue is emptied. Nothing without a list or an
+  // active note output bus.
+  void sendOutputNotes(process::Context& ctx, vst3::Steinberg_Vst_IEventList* list, int64_t start);
+
   std::unique_ptr<Processor> processor;
   HostCallObserver* hostCallObserver = nullptr;
   std::unique_ptr<factoryPrograms> programs;
@@ -178,7 +234,33 @@ class componentImpl final : public Component {
   bool terminated = false;
   std::mutex mu;
   componentWrapper* wrapper = nullptr;
+
+  // The audio path's reused lists, sized at set-up; only the process call
+  // touches them while processing.
+  std::vector<std::span<float>> chunkInput;
+  std::vector<std::span<float>> chunkOutput;
+  std::vector<midi::Event> blockEvents;
+  std::vector<midi::Event> outputEvents;
+  std::optional<bus::Info> noteOutputBus;
+  std::vector<process::BusBuffers> chunkInputBuses;
+  std::vector<process::BusBuffers> chunkOutputBuses;
+  // Cells the host's points and events are read into.
+  int32_t cSampleOffset = 0;
+  double cValue = 0;
+  vst3::Steinberg_Vst_Event cEvent{};
 };
+
+// velocityToMIDI(velocity): a host velocity (0..1) as a MIDI velocity: times
+// 127, rounded half away from zero, 0 for NaN and below, 127 above.
+uint8_t velocityToMIDI(float velocity);
+
+// convertEvent(event): a host note-on or note-off as a MIDI event (channel
+// and pitch cut to 8 bits); nothing for any other event type.
+std::optional<midi::Event> convertEvent(const vst3::Steinberg_Vst_Event& event);
+
+// updateTransport(transport, context): the transport of a host process
+// context, every member cleared first; all zero without one.
+void updateTransport(process::TransportInfo& transport, const vst3::Steinberg_Vst_ProcessContext* context);
 
 // newComponent(processor): a component around the processor, with its
 // initial process context (8192 samples, no bus views).

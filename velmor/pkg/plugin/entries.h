@@ -80,6 +80,12 @@ double VmEditControllerPlainParamToNormalized(uintptr_t id, uint32_t paramID, do
 double VmEditControllerGetParamNormalized(uintptr_t id, uint32_t paramID) noexcept;
 int32_t VmEditControllerSetParamNormalized(uintptr_t id, uint32_t paramID, double value) noexcept;
 int32_t VmEditControllerSetComponentHandler(uintptr_t id, vst3::Steinberg_Vst_IComponentHandler* handler) noexcept;
+// VmEditControllerCreateView(id, view, scalable): the handle of a new view
+// state for the processor's editor, recorded with the interface layer's
+// `view` object (a cbridge::PlugView); 1 is stored into *scalable when the
+// editor follows content scaling. 0 when there is no component, no editor or
+// the editor's initial size is not positive.
+uintptr_t VmEditControllerCreateView(uintptr_t id, void* view, uint8_t* scalable) noexcept;
 
 // IMidiMapping. VmHasMIDIControllerMapping: 1 when the processor maps MIDI
 // controllers. VmGetMIDIControllerAssignment: 0 with the parameter stored,
@@ -95,6 +101,43 @@ int32_t VmGetMIDIControllerAssignment(uintptr_t id, int32_t busIndex, int16_t ch
 int32_t VmFactoryProgramListCount(uintptr_t id) noexcept;
 int32_t VmFactoryProgramListInfo(uintptr_t id, vst3::Steinberg_Vst_ProgramListInfo* info) noexcept;
 int32_t VmFactoryProgramName(uintptr_t id, int32_t listID, int32_t programIndex, char16* name) noexcept;
+
+// Editor views. The first argument is the view handle given by
+// VmEditControllerCreateView; a handle that is not (or no longer) registered
+// is a caught fault. Status entries answer 0, 1 for a refusal (or a caught
+// fault) and 2 for a bad host argument.
+//
+// VmPlugViewDestroy(handle): the view object's final release: removes an
+// attached editor and deletes the handle.
+void VmPlugViewDestroy(uintptr_t handle) noexcept;
+// VmPlugViewSupportsPlatform: 0 when the editor supports the platform type,
+// 1 otherwise or for a null type.
+int32_t VmPlugViewSupportsPlatform(uintptr_t handle, const char* type) noexcept;
+// VmPlugViewAttach: 2 for a null parent or type; 0 when the editor attached.
+int32_t VmPlugViewAttach(uintptr_t handle, void* parent, const char* type) noexcept;
+// VmPlugViewRemove: 0 when an attached editor was removed.
+int32_t VmPlugViewRemove(uintptr_t handle) noexcept;
+// VmPlugViewGetSize: the view rectangle; 2 for a null record.
+int32_t VmPlugViewGetSize(uintptr_t handle, vst3::Steinberg_ViewRect* rect) noexcept;
+// VmPlugViewResize: the host's new rectangle for the editor; 2 for a null or
+// empty rectangle or one wider or taller than 32 bits, 1 (rectangle kept)
+// when the editor refuses it.
+int32_t VmPlugViewResize(uintptr_t handle, const vst3::Steinberg_ViewRect* rect) noexcept;
+// VmPlugViewCanResize: 0 for a resizable editor.
+int32_t VmPlugViewCanResize(uintptr_t handle) noexcept;
+// VmPlugViewConstrainSize: the rectangle adjusted to the editor's nearest
+// size; 1 (unchanged) without a resizable editor or a usable size.
+int32_t VmPlugViewConstrainSize(uintptr_t handle, vst3::Steinberg_ViewRect* rect) noexcept;
+// VmPlugViewTimerTick(handle): runs the tick function of a timer handle.
+void VmPlugViewTimerTick(uintptr_t handle) noexcept;
+// Input of an attached editor that takes input: 0 when handled (focus: when
+// passed on), else 1.
+int32_t VmPlugViewWheel(uintptr_t handle, float distance) noexcept;
+int32_t VmPlugViewKey(uintptr_t handle, char16 key, int16_t keyCode, int16_t modifiers, uint8_t down) noexcept;
+int32_t VmPlugViewFocus(uintptr_t handle, uint8_t state) noexcept;
+// VmPlugViewScale: 2 for a factor that is not positive and finite; 0 when
+// a scalable editor took it, else 1.
+int32_t VmPlugViewScale(uintptr_t handle, float factor) noexcept;
 
 }  // namespace velmor::plugin
 

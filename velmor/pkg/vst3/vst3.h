@@ -797,6 +797,20 @@ static_assert(offsetof(Steinberg_Vst_IEditControllerVtbl, createView) == 17 * 8)
 static_assert(offsetof(Steinberg_Vst_IUnitInfoVtbl, setUnitProgramData) == 14 * 8);
 static_assert(offsetof(Steinberg_IBStreamVtbl, tell) == 6 * 8);
 static_assert(offsetof(Steinberg_Vst_IComponentHandlerVtbl, restartComponent) == 6 * 8);
+static_assert(offsetof(Steinberg_IPlugViewVtbl, attached) == 4 * 8);
+static_assert(offsetof(Steinberg_IPlugViewVtbl, getSize) == 9 * 8);
+static_assert(offsetof(Steinberg_IPlugViewVtbl, onSize) == 10 * 8);
+static_assert(offsetof(Steinberg_IPlugViewVtbl, setFrame) == 12 * 8);
+static_assert(offsetof(Steinberg_IPlugViewVtbl, checkSizeConstraint) == 14 * 8);
+static_assert(offsetof(Steinberg_IPlugViewContentScaleSupportVtbl, setContentScaleFactor) == 3 * 8);
+static_assert(offsetof(Steinberg_IPlugFrameVtbl, resizeView) == 3 * 8);
+static_assert(offsetof(Steinberg_Linux_ITimerHandlerVtbl, onTimer) == 3 * 8);
+static_assert(offsetof(Steinberg_Linux_IRunLoopVtbl, registerTimer) == 5 * 8);
+static_assert(offsetof(Steinberg_Linux_IRunLoopVtbl, unregisterTimer) == 6 * 8);
+static_assert(offsetof(Steinberg_Vst_IEventListVtbl, getEvent) == 4 * 8);
+static_assert(offsetof(Steinberg_Vst_IEventListVtbl, addEvent) == 5 * 8);
+static_assert(offsetof(Steinberg_Vst_IParameterChangesVtbl, getParameterData) == 4 * 8);
+static_assert(offsetof(Steinberg_Vst_IParamValueQueueVtbl, getPoint) == 5 * 8);
 
 }  // namespace velmor::vst3
 

@@ -9,8 +9,9 @@
 //
 // Also here: the module entry points' inner functions, the reference
 // helpers for host interfaces, the calls the bridge makes to the host's
-// component handler, and null-safe accessors of the host's process-data
-// lists.
+// component handler, null-safe accessors of the host's process-data lists
+// (and the output note writer), and the editor's view and timer objects with
+// the calls they make to the host's frame and run loop.
 //
 // Reference counts are atomic; the thread that releases the last reference
 // frees the object.
@@ -116,6 +117,67 @@ vst3::tresult getEvent(vst3::Steinberg_Vst_IEventList* list, int32_t index, vst3
 inline uint16_t getEventType(const vst3::Steinberg_Vst_Event* event) noexcept { return event->type; }
 inline vst3::Steinberg_Vst_NoteOnEvent* getNoteOnEvent(vst3::Steinberg_Vst_Event* event) noexcept { return &event->noteOn; }
 inline vst3::Steinberg_Vst_NoteOffEvent* getNoteOffEvent(vst3::Steinberg_Vst_Event* event) noexcept { return &event->noteOff; }
+
+// addOutputNote(list, sampleOffset, channel, note, velocity, noteOn): one
+// note event for event bus 0 of the host's list: note on (type 0, length 0)
+// or note off (type 1), note identifier -1, tuning 0, velocity / 127 in
+// single precision. Nothing without a table or an addEvent slot; the host's
+// answer is not looked at.
+void addOutputNote(vst3::Steinberg_Vst_IEventList* list, int32_t sampleOffset, uint8_t channel, uint8_t note,
+                   uint8_t velocity, bool noteOn) noexcept;
+
+// ---------------------------------------------------------------------------
+// Editor views: the IPlugView object (with IPlugViewContentScaleSupport) of
+// one editor, and the ITimerHandler objects of its run-loop timers. Both are
+// used on the host's user-interface thread only; their counts are atomic.
+
+struct PlugView;
+
+// ViewScale: the view's IPlugViewContentScaleSupport sub-object; its
+// queryInterface, addRef and release act on the view.
+struct ViewScale {
+  const vst3::Steinberg_IPlugViewContentScaleSupportVtbl* lpVtbl;
+  PlugView* view;
+};
+
+struct PlugView {
+  const vst3::Steinberg_IPlugViewVtbl* iface;
+  ViewScale scale;
+  std::atomic<uint32_t> references;
+  uintptr_t vmView;                          // handle of the logic side's view state
+  vst3::Steinberg_Vst_IEditController* owner;  // one reference held
+  vst3::Steinberg_IPlugFrame* frame;           // one reference held, or null
+  uint8_t scalable;                            // 1: the editor follows content scaling
+};
+
+struct PlugViewTimer {
+  const vst3::Steinberg_Linux_ITimerHandlerVtbl* iface;
+  vst3::Steinberg_Linux_IRunLoop* loop;  // one reference held while running
+  std::atomic<uint32_t> references;
+  uintptr_t id;                          // handle of the tick function; 0 once stopped
+};
+
+// createPlugView(controller, componentID): a view for the component's
+// editor with one reference, holding one reference on `controller` (the
+// component's IEditController interface); null when the component gives no
+// editor or allocation fails.
+vst3::Steinberg_IPlugView* createPlugView(void* controller, uintptr_t componentID) noexcept;
+
+// requestPlugViewResize(view, rect): the frame's resizeView with the view
+// and the rectangle, holding a reference on the frame and on the view for
+// the call (the view may be destroyed when the call returns); 1 without a
+// frame, else the frame's answer.
+vst3::tresult requestPlugViewResize(PlugView* view, vst3::Steinberg_ViewRect* rect) noexcept;
+
+// startPlugViewTimer(view, handle, milliseconds): a timer registered with
+// the run loop that the view's frame offers, ticking `handle`; null without
+// a frame, a run loop or when the run loop refuses.
+PlugViewTimer* startPlugViewTimer(PlugView* view, uintptr_t handle, uint64_t milliseconds) noexcept;
+
+// stopPlugViewTimer(timer): clears the timer's handle, unregisters it,
+// releases the run loop and drops the bridge's reference (a tick in
+// progress keeps the timer until it returns).
+void stopPlugViewTimer(PlugViewTimer* timer) noexcept;
 
 }  // namespace velmor::plugin::cbridge
 

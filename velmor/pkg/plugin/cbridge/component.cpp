@@ -194,8 +194,11 @@ tresult eSetParamNormalized(void* p, uint32_t id, double value) noexcept {
 tresult eSetComponentHandler(void* p, Steinberg_Vst_IComponentHandler* handler) noexcept {
   return VmEditControllerSetComponentHandler(controllerID(p), handler);
 }
-// The editor view bridge completes createView; until then no view exists.
-Steinberg_IPlugView* eCreateView(void*, FIDString) noexcept { return nullptr; }
+// Only the view named "editor" (exact bytes) exists.
+Steinberg_IPlugView* eCreateView(void* p, FIDString name) noexcept {
+  if (p == nullptr || name == nullptr || std::strcmp(name, kViewTypeEditor) != 0) return nullptr;
+  return createPlugView(p, controllerID(p));
+}
 
 constinit const Steinberg_Vst_IEditControllerVtbl kEditControllerVtbl = {
     queryAny<fromController>,

@@ -1,5 +1,7 @@
 // Calls into the host's interfaces, each guarded against a null interface
 // pointer, a null table and a null slot.
+#include <cstring>
+
 #include "velmor/pkg/plugin/cbridge/cbridge.h"
 
 namespace velmor::plugin::cbridge {
@@ -92,6 +94,36 @@ tresult getEvent(Steinberg_Vst_IEventList* list, int32_t index, Steinberg_Vst_Ev
   const auto* t = vtbl<Steinberg_Vst_IEventListVtbl>(list);
   if (t == nullptr || t->getEvent == nullptr || event == nullptr) return kResultFalse;
   return t->getEvent(list, index, event);
+}
+
+void addOutputNote(Steinberg_Vst_IEventList* list, int32_t sampleOffset, uint8_t channel, uint8_t note,
+                   uint8_t velocity, bool noteOn) noexcept {
+  const auto* t = vtbl<Steinberg_Vst_IEventListVtbl>(list);
+  if (t == nullptr || t->addEvent == nullptr) return;
+  Steinberg_Vst_Event event;
+  std::memset(&event, 0, sizeof event);  // the whole union, not only its first member
+  event.busIndex = 0;
+  event.sampleOffset = sampleOffset;
+  event.ppqPosition = 0.0;
+  event.flags = 0;
+  const float scaled = static_cast<float>(velocity) / 127.0f;
+  if (noteOn) {
+    event.type = kNoteOnEvent;
+    event.noteOn.channel = static_cast<int16_t>(uint16_t{channel});
+    event.noteOn.pitch = static_cast<int16_t>(uint16_t{note});
+    event.noteOn.tuning = 0.0f;
+    event.noteOn.velocity = scaled;
+    event.noteOn.length = 0;
+    event.noteOn.noteId = -1;
+  } else {
+    event.type = kNoteOffEvent;
+    event.noteOff.channel = static_cast<int16_t>(uint16_t{channel});
+    event.noteOff.pitch = static_cast<int16_t>(uint16_t{note});
+    event.noteOff.velocity = scaled;
+    event.noteOff.noteId = -1;
+    event.noteOff.tuning = 0.0f;
+  }
+  (void)t->addEvent(list, &event);
 }
 
 }  // namespace velmor::plugin::cbridge
