@@ -1,5 +1,13 @@
 // The module's ordered start-up: each subsystem's initialiser, in dependency
 // order. Run once by base::ModuleStartup(), which every entry point calls.
 #include "base/startup.h"
+#include "ravel-dsp/dsp/window/window.h"
+#include "velmor-plugins/plugins/spatial/ambivox/ambivox.h"
 
-extern "C" void ambivox_startup_steps() {}
+extern "C" void ambivox_startup_steps() {
+  // DSP: the window metadata table.
+  ravel::dsp::window::InitMetadata();
+  // The plug-in: its four editions as one product, which also replaces the
+  // factory record. The caption atlases load lazily, on the first editor.
+  velmor::plugins::ambivox::NewProduct().MustRegister();
+}

@@ -15,9 +15,9 @@
 namespace velmor::bridge {
 namespace {
 
-// The classes the shipped bundle registers, in factory order. Until the
-// plug-in's editions register their product the bundle offers none.
-const std::vector<std::string> kBundleClassNames = {};
+// The classes the shipped bundle registers, in factory order.
+const std::vector<std::string> kBundleClassNames = {"SQ Encode", "SQ Decode", "QS Encode",
+                                                    "QS Decode (Retained)"};
 
 const char kBundle[] = AMBIVOX_BUNDLE_DIR;
 const char kModule[] = AMBIVOX_BUNDLE_DIR "/Contents/x86_64-linux/Ambivox.so";

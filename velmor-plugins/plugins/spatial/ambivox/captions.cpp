@@ -2,10 +2,19 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/fault.h"
+
+// libpng's console messages go to this stream: the module's copy of the
+// library names it in place of the C library's `stderr` (see
+// velmor-plugins/CMakeLists.txt). The simplified reader used here installs
+// its own handlers, so nothing is written in practice.
+extern "C" {
+FILE* velmor_png_stderr = stderr;
+}
 
 namespace velmor::plugins::ambivox {
 

@@ -1,0 +1,429 @@
+// The shipped bundle as a host sees it: dlopen of the built module, and
+// every call through the VST 3 tables of our test host. Classes, buses,
+// latencies and programs; audio against the independent model of
+// reference_testing.h; and the editor view under a private Xvfb.
+#include <gtest/gtest.h>
+#include <nettle/md5.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velmor-plugins/plugins/spatial/ambivox/captions.h"
+#include "velmor-plugins/plugins/spatial/ambivox/reference_testing.h"
+#include "velmor-plugins/plugins/spatial/ambivox/screen_testing.h"
+#include "velmor/pkg/vst3/vst3.h"
+#include "velmor/testutil/host.h"
+
+namespace velmor::plugins::ambivox {
+namespace {
+
+namespace ref = testing_reference;
+using namespace velmor::vst3;  // NOLINT: the VST 3 names read best unqualified here
+using ref::Channels;
+using testutil::HostContext;
+using testutil::IIDArg;
+using testutil::Module;
+using testutil::Query;
+
+const char kModule[] = AMBIVOX_BUNDLE_DIR "/Contents/x86_64-linux/Ambivox.so";
+
+constexpr int32_t kMaxBlock = 4096;
+
+struct ClassWant {
+  const char* id;
+  const char* name;
+  int inputs, outputs;
+  uint32_t latency;
+};
+const ClassWant kClasses[] = {
+    {"zz.tavl.sq-encode", "SQ Encode", 4, 2, 768},
+    {"zz.tavl.sq-decode", "SQ Decode", 2, 4, 768},
+    {"zz.tavl.qs-encode", "QS Encode", 4, 2, 768},
+    {"zz.tavl.qs-decode.retained", "QS Decode (Retained)", 2, 4, 0},
+};
+
+// ClassID(id): the MD5 digest of the identifier string with the version bits
+// 0100 in byte 6 and the variant bits 10 in byte 8.
+std::array<uint8_t, 16> ClassID(const std::string& id) {
+  std::array<uint8_t, 16> d{};
+  md5_ctx c;
+  md5_init(&c);
+  md5_update(&c, id.size(), reinterpret_cast<const uint8_t*>(id.data()));
+  md5_digest(&c, d.size(), d.data());
+  d[6] = static_cast<uint8_t>((d[6] & 0x0F) | 0x40);
+  d[8] = static_cast<uint8_t>((d[8] & 0x3F) | 0x80);
+  return d;
+}
+
+std::string EditionName(const testing::TestParamInfo<int>& info) {
+  static const char* const names[] = {"SQEncode", "SQDecode", "QSEncode", "QSDecodeRetained"};
+  return names[info.param];
+}
+
+// The module, loaded once for the whole binary and never unloaded: its
+// caches (processor features, view handles) live until unload by design, and
+// the leak check at exit must still find them through the module's globals.
+class Bundle {
+ public:
+  static Bundle& Get() {
+    static Bundle* bundle = new Bundle;
+    return *bundle;
+  }
+  Module* module() { return module_.get(); }
+  Steinberg_IPluginFactory* factory() { return factory_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  Bundle() {
+    module_ = Module::Open(kModule, &error_);
+    if (module_ == nullptr) return;
+    if (!module_->Entry()) error_ = "ModuleEntry failed";
+    factory_ = module_->Factory();
+    if (factory_ == nullptr) error_ = "no factory";
+  }
+  std::unique_ptr<Module> module_;
+  Steinberg_IPluginFactory* factory_ = nullptr;
+  std::string error_;
+};
+
+// Instance: one instance of an edition, initialised, driven as a host does.
+class Instance {
+ public:
+  explicit Instance(int edition) {
+    Steinberg_IPluginFactory* f = Bundle::Get().factory();
+    const std::array<uint8_t, 16> cid = ClassID(kClasses[edition].id);
+    void* obj = nullptr;
+    if (f->lpVtbl->createInstance(f, reinterpret_cast<const char*>(cid.data()), IIDArg(Steinberg_Vst_IComponent_iid),
+                                  &obj) != kResultOk) {
+      return;
+    }
+    component = static_cast<Steinberg_Vst_IComponent*>(obj);
+    audio = Query<Steinberg_Vst_IAudioProcessor>(component, Steinberg_Vst_IAudioProcessor_iid);
+    controller = Query<Steinberg_Vst_IEditController>(component, Steinberg_Vst_IEditController_iid);
+    initialized = component->lpVtbl->initialize(component, context.get());
+  }
+  ~Instance() {
+    if (component == nullptr) return;
+    if (processing) audio->lpVtbl->setProcessing(audio, 0);
+    if (active) component->lpVtbl->setActive(component, 0);
+    component->lpVtbl->terminate(component);
+    if (controller != nullptr) testutil::Release(controller);
+    if (audio != nullptr) testutil::Release(audio);
+    testutil::Release(component);
+  }
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  bool ok() const { return component != nullptr && audio != nullptr && controller != nullptr && initialized == 0; }
+
+  tresult Setup(int32_t maxBlock, double rate = 48000) {
+    Steinberg_Vst_ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
+    return audio->lpVtbl->setupProcessing(audio, &setup);
+  }
+
+  // Start(maxBlock): set-up, activation and processing switched on.
+  bool Start(int32_t maxBlock = kMaxBlock) {
+    if (Setup(maxBlock) != kResultOk) return false;
+    active = component->lpVtbl->setActive(component, 1) == kResultOk;
+    processing = audio->lpVtbl->setProcessing(audio, 1) == kResultOk;
+    return active && processing;
+  }
+
+  // Process(in, out, n): one host block with one bus each way.
+  tresult Process(std::vector<float*> in, std::vector<float*> out, int32_t n, int32_t inChannels = -1) {
+    Steinberg_Vst_AudioBusBuffers inBus{};
+    inBus.numChannels = inChannels >= 0 ? inChannels : static_cast<int32_t>(in.size());
+    inBus.channelBuffers32 = in.data();
+    Steinberg_Vst_AudioBusBuffers outBus{};
+    outBus.numChannels = static_cast<int32_t>(out.size());
+    outBus.channelBuffers32 = out.data();
+    Steinberg_Vst_ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = n;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    return audio->lpVtbl->process(audio, &data);
+  }
+
+  // Run(in, outputs, blocks, inPlace): the stream in host blocks whose sizes
+  // cycle through `blocks`; in place, output k uses the buffer of input k
+  // where there is one.
+  Channels Run(const Channels& in, int outputs, const std::vector<int32_t>& blocks, bool inPlace) {
+    const size_t ins = in.size(), total = in[0].size();
+    Channels out(outputs, std::vector<float>(total, 0.0f));
+    std::vector<std::vector<float>> buf(ins + outputs, std::vector<float>(kMaxBlock));
+    size_t pos = 0;
+    for (size_t b = 0; pos < total; ++b) {
+      const auto n = static_cast<size_t>(std::min<size_t>(static_cast<size_t>(blocks[b % blocks.size()]), total - pos));
+      std::vector<float*> inPtr, outPtr;
+      for (size_t j = 0; j < ins; ++j) {
+        std::copy_n(in[j].begin() + pos, n, buf[j].begin());
+        inPtr.push_back(buf[j].data());
+      }
+      for (int k = 0; k < outputs; ++k) {
+        const size_t slot = inPlace && static_cast<size_t>(k) < ins ? static_cast<size_t>(k) : ins + k;
+        if (slot >= ins) std::fill(buf[slot].begin(), buf[slot].end(), 99.0f);
+        outPtr.push_back(buf[slot].data());
+      }
+      EXPECT_EQ(Process(inPtr, outPtr, static_cast<int32_t>(n)), kResultOk);
+      for (int k = 0; k < outputs; ++k) std::copy_n(outPtr[k], n, out[k].begin() + pos);
+      pos += n;
+    }
+    return out;
+  }
+
+  HostContext context;
+  Steinberg_Vst_IComponent* component = nullptr;
+  Steinberg_Vst_IAudioProcessor* audio = nullptr;
+  Steinberg_Vst_IEditController* controller = nullptr;
+  tresult initialized = -100;
+  bool active = false;
+  bool processing = false;
+};
+
+class AmbivoxBundleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Classes, buses, programs, latency
+
+TEST_F(AmbivoxBundleTest, TheFactoryListsTheFourEditions) {
+  const testutil::ModuleReport r = testutil::Walk(*Bundle::Get().module());
+  EXPECT_EQ(r.vendor, "QRN");
+  EXPECT_EQ(r.url, "");
+  EXPECT_EQ(r.email, "");
+  ASSERT_EQ(r.classes.size(), 4u);
+  ASSERT_EQ(r.instances.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const ClassWant& want = kClasses[i];
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(r.classes[i].name, want.name);
+    EXPECT_EQ(r.classes[i].cid, ClassID(want.id));
+    EXPECT_EQ(r.classes[i].category, "Audio Module Class");
+    EXPECT_EQ(r.classes[i].cardinality, 0x7FFFFFFF);
+    const testutil::InstanceReport& inst = r.instances[i];
+    EXPECT_EQ(inst.initialize, 0);
+    const bool decoder = want.inputs == 2;
+    EXPECT_EQ(inst.buses, (std::vector<std::string>{
+                              decoder ? "in audio Stereo In 2 1" : "in audio Quad In 4 1",
+                              decoder ? "out audio Quad Out 4 1" : "out audio Stereo Out 2 1",
+                          }));
+    // One parameter: the program list, automatable, a list, the program
+    // change; one program, so no steps.
+    EXPECT_EQ(inst.parameters, (std::vector<std::string>{"0 Program 32777 0"}));
+    EXPECT_EQ(inst.programLists, 1);
+    EXPECT_EQ(inst.programListName, "Ambivox");
+    EXPECT_EQ(inst.programNames, (std::vector<std::string>{"default"}));
+    EXPECT_EQ(inst.unitName, "Ambivox");
+    EXPECT_EQ(inst.setState, 0);
+    EXPECT_EQ(inst.terminate, 0);
+    EXPECT_EQ(inst.finalCount, 0u);
+  }
+}
+
+TEST_F(AmbivoxBundleTest, LatencyAndTailOfEveryEdition) {
+  for (int e = 0; e < 4; ++e) {
+    SCOPED_TRACE(kClasses[e].name);
+    Instance inst(e);
+    ASSERT_TRUE(inst.ok());
+    EXPECT_EQ(inst.audio->lpVtbl->getLatencySamples(inst.audio), kClasses[e].latency);
+    EXPECT_EQ(inst.audio->lpVtbl->getTailSamples(inst.audio), 0u);
+    ASSERT_TRUE(inst.Start());
+    EXPECT_EQ(inst.audio->lpVtbl->getLatencySamples(inst.audio), kClasses[e].latency);
+  }
+}
+
+TEST_F(AmbivoxBundleTest, SetUpsOutOfRangeAreRefused) {
+  for (int e = 0; e < 4; ++e) {
+    SCOPED_TRACE(kClasses[e].name);
+    Instance inst(e);
+    ASSERT_TRUE(inst.ok());
+    EXPECT_EQ(inst.Setup(512, 0), kResultFalse);
+    EXPECT_EQ(inst.Setup(512, -44100), kResultFalse);
+    EXPECT_EQ(inst.Setup(512, std::numeric_limits<double>::quiet_NaN()), kResultFalse);
+    EXPECT_EQ(inst.Setup(512, std::numeric_limits<double>::infinity()), kResultFalse);
+    EXPECT_EQ(inst.Setup(512, 44100), kResultOk);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Audio
+
+class AmbivoxBundleAudioTest : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
+  }
+};
+
+TEST_P(AmbivoxBundleAudioTest, MatchesTheReferenceInHostBlocksOfVaryingSizes) {
+  const int e = GetParam();
+  const Channels in = ref::Noise(kClasses[e].inputs, 2 * (1 + 37 + 512 + 4096) + 300, 31 + e);
+  const auto want = ref::Reference(e, in);
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "separate buffers");
+    Instance inst(e);
+    ASSERT_TRUE(inst.ok());
+    ASSERT_TRUE(inst.Start());
+    const Channels got = inst.Run(in, kClasses[e].outputs, {1, 37, 512, 4096}, inPlace);
+    for (size_t c = 0; c < got.size(); ++c) {
+      double worst = 0;
+      size_t at = 0;
+      for (size_t t = 0; t < got[c].size(); ++t) {
+        const double err = std::fabs(double{got[c][t]} - want[c][t]);
+        if (!(err <= worst)) {
+          worst = err;
+          at = t;
+        }
+      }
+      EXPECT_LE(worst, ref::kTolerance) << "output " << c << " sample " << at << " is " << got[c][at]
+                                        << ", the reference " << want[c][at];
+    }
+  }
+}
+
+// Wrong channel counts and blocks longer than the set-up give silence.
+TEST_P(AmbivoxBundleAudioTest, BadBlocksGiveSilence) {
+  const int e = GetParam();
+  const int ins = kClasses[e].inputs, outs = kClasses[e].outputs;
+  Instance inst(e);
+  ASSERT_TRUE(inst.ok());
+  ASSERT_TRUE(inst.Start(256));
+  std::vector<std::vector<float>> in(ins, std::vector<float>(1024, 0.5f));
+  std::vector<std::vector<float>> out(outs, std::vector<float>(1024, 7.0f));
+  std::vector<float*> inPtr, outPtr;
+  for (auto& c : in) inPtr.push_back(c.data());
+  for (auto& c : out) outPtr.push_back(c.data());
+  auto silent = [&](int32_t n) {
+    for (auto& c : out) {
+      for (int32_t i = 0; i < n; ++i) {
+        if (c[i] != 0.0f) return false;
+      }
+    }
+    return true;
+  };
+  // The host's input bus claims a channel fewer than the edition's.
+  EXPECT_EQ(inst.Process(inPtr, outPtr, 256, ins - 1), kResultOk);
+  EXPECT_TRUE(silent(256));
+  if (e != ref::kQSDecodeRetained) {
+    for (auto& c : out) std::fill(c.begin(), c.end(), 7.0f);
+    EXPECT_EQ(inst.Process(inPtr, outPtr, 257), kResultOk);
+    EXPECT_TRUE(silent(257));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxBundleAudioTest, testing::Values(0, 1, 2, 3), EditionName);
+
+TEST_F(AmbivoxBundleTest, RetainedQSDecoderKnownAnswers) {
+  Instance inst(ref::kQSDecodeRetained);
+  ASSERT_TRUE(inst.ok());
+  ASSERT_TRUE(inst.Start());
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<float> l = {1, nan, inf, -inf, 1}, r = {0, 0, 0, 0, nan};
+  std::vector<std::vector<float>> out(4, std::vector<float>(l.size(), 7.0f));
+  ASSERT_EQ(inst.Process({l.data(), r.data()}, {out[0].data(), out[1].data(), out[2].data(), out[3].data()},
+                         static_cast<int32_t>(l.size())),
+            kResultOk);
+  const float a = 0.924f, b = 0.383f;
+  const float want[5][4] = {{a, b, -a, b}, {0, 0, -0.0f, 0}, {0, 0, -0.0f, 0}, {0, 0, -0.0f, 0}, {a, b, -a, b}};
+  for (size_t i = 0; i < l.size(); ++i) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(out[c][i]), std::bit_cast<uint32_t>(want[i][c]))
+          << "sample " << i << " output " << c << ": " << out[c][i];
+    }
+  }
+}
+
+TEST_F(AmbivoxBundleTest, SQDecodeDelaysAnImpulseBy768Samples) {
+  Instance inst(ref::kSQDecode);
+  ASSERT_TRUE(inst.ok());
+  ASSERT_TRUE(inst.Start());
+  Channels in(2, std::vector<float>(1500, 0.0f));
+  in[0][0] = 1;
+  const Channels out = inst.Run(in, 4, {100}, false);
+  for (size_t t = 0; t < 1500; ++t) {
+    EXPECT_EQ(out[0][t], t == 768 ? 1.0f : 0.0f) << "sample " << t;
+    EXPECT_EQ(out[1][t], 0.0f) << "sample " << t;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The editor view
+
+class AmbivoxBundleEditorTest : public testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() { screen_ = testing_screen::Screen::Start().release(); }
+  static void TearDownTestSuite() {
+    delete screen_;
+    screen_ = nullptr;
+  }
+  void SetUp() override {
+    if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
+  }
+
+  static testing_screen::Screen* screen_;
+};
+testing_screen::Screen* AmbivoxBundleEditorTest::screen_ = nullptr;
+
+TEST_P(AmbivoxBundleEditorTest, TheEditorViewShowsTheEditionsCaption) {
+  const int e = GetParam();
+  Instance inst(e);
+  ASSERT_TRUE(inst.ok());
+  Steinberg_Vst_IEditController* c = inst.controller;
+  EXPECT_EQ(c->lpVtbl->createView(c, "Editor"), nullptr);
+  Steinberg_IPlugView* view = c->lpVtbl->createView(c, kViewTypeEditor);
+  ASSERT_NE(view, nullptr) << "createView(\"editor\") gave no view";
+  Steinberg_ViewRect rect{};
+  ASSERT_EQ(view->lpVtbl->getSize(view, &rect), kResultOk);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 374);
+  EXPECT_EQ(rect.bottom, 79);
+  EXPECT_EQ(view->lpVtbl->isPlatformTypeSupported(view, kPlatformTypeX11EmbedWindowID), kResultOk);
+  if (auto* scale = Query<Steinberg_IPlugViewContentScaleSupport>(view, Steinberg_IPlugViewContentScaleSupport_iid)) {
+    testutil::Release(scale);
+  } else {
+    ADD_FAILURE() << "the panel follows the host's content scale";
+  }
+
+  if (screen_->host) {
+    auto& host = *screen_->host;
+    const uint32_t parent = host.TopLevel(800, 200);
+    ASSERT_EQ(view->lpVtbl->attached(view, reinterpret_cast<void*>(uintptr_t{parent}), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    const std::vector<uint32_t> children = host.Children(parent);
+    ASSERT_EQ(children.size(), 1u);
+    const captionTable& captions = editorCaptions();
+    EXPECT_EQ(testing_screen::Mismatches(host, children[0], captions[0][e]), 0);
+    for (int other = 0; other < captionEditions; ++other) {
+      if (other != e) {
+        EXPECT_GT(testing_screen::Mismatches(host, children[0], captions[0][other]), 0) << "panel " << other;
+      }
+    }
+    EXPECT_EQ(view->lpVtbl->removed(view), kResultOk);
+    host.Sync();
+    EXPECT_TRUE(host.Children(parent).empty());
+    host.Destroy(parent);
+  }
+  EXPECT_EQ(testutil::Release(view), 0u);
+  if (!screen_->host) GTEST_SKIP() << "no X server to attach the view to: " << screen_->why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxBundleEditorTest, testing::Values(0, 1, 2, 3), EditionName);
+
+}  // namespace
+}  // namespace velmor::plugins::ambivox
