@@ -132,13 +132,8 @@ bool fourStepTransform(std::span<T> dst, std::span<const T> src, std::span<const
 template <Complex T>
 bool fourStepDispatch(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                       std::span<T> scratch, bool inverse) {
+  if (const std::optional<bool> done = util::EntryCheck(dst, src, twiddle, scratch)) return *done;
   const std::size_t n = src.size();
-  if (n == 0) return true;
-  if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
-  if (n == 1) {
-    dst[0] = src[0];
-    return true;
-  }
   if (n <= 3 || !math::IsPowerOf2(static_cast<std::int64_t>(n))) return false;
   const cpu::CacheInfo caches = cpu::DetectCaches();
   const auto [n1, n2] = fourStepSplit(static_cast<std::int64_t>(n), complexElemSize<T>, caches);

@@ -8,6 +8,7 @@
 #define RAVEL_FFT_INTERNAL_KERNELS_KERNEL_UTIL_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "ravel-fft/internal/fftypes/fftypes.h"
@@ -41,6 +42,24 @@ inline T MulTwiddle(T a, T w) {
       return fftypes::Mul(a, w);
     }
   }
+}
+
+// EntryCheck(dst, src, twiddle, scratch): the first steps every transform of
+// this folder takes. An empty transform is done; spans shorter than n refuse
+// (nothing written); a single point is copied, as it is its own transform
+// (forward and inverse, 1/n being 1). Otherwise nullopt: n = src.size() is at
+// least 2 and the transform goes on.
+template <Complex T>
+inline std::optional<bool> EntryCheck(std::span<T> dst, std::span<const T> src,
+                                      std::span<const T> twiddle, std::span<T> scratch) {
+  const std::size_t n = src.size();
+  if (n == 0) return true;
+  if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
+  if (n == 1) {
+    dst[0] = src[0];
+    return true;
+  }
+  return std::nullopt;
 }
 
 // SameStart(dst, src): dst begins at src's first element, so writing dst

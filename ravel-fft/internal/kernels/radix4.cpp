@@ -18,13 +18,8 @@ namespace {
 template <Complex T, bool kInverse>
 bool run(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
          std::span<T> scratch) {
+  if (const std::optional<bool> done = util::EntryCheck(dst, src, twiddle, scratch)) return *done;
   const std::size_t n = src.size();
-  if (n == 0) return true;
-  if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
-  if (n == 1) {
-    dst[0] = src[0];
-    return true;
-  }
   if (!math::IsPowerOf4(static_cast<std::int64_t>(n))) return false;
 
   const bool in_place = util::SameStart(dst, src);

@@ -28,13 +28,8 @@ bool RowPass(T* matrix, std::size_t m, std::span<const T> rowTwiddle, std::span<
 template <Complex T, bool kInverse>
 bool SixStep(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
              std::span<T> scratch) {
+  if (const std::optional<bool> done = util::EntryCheck(dst, src, twiddle, scratch)) return *done;
   const std::size_t n = src.size();
-  if (n == 0) return true;
-  if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
-  if (n == 1) {
-    dst[0] = src[0];
-    return true;
-  }
   const std::int64_t root = intSqrt(static_cast<std::int64_t>(n));
   if (static_cast<std::size_t>(root) * static_cast<std::size_t>(root) != n) return false;
   // The row transforms accept powers of two only: refuse here, before the

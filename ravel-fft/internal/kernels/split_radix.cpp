@@ -110,9 +110,8 @@ void RecurseChecked(std::span<T> dst, std::span<const T> src, std::size_t stride
 template <Complex T, bool kInverse>
 bool splitRadixTransform(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                          std::span<T> scratch) {
+  if (const std::optional<bool> done = util::EntryCheck(dst, src, twiddle, scratch)) return *done;
   const std::size_t n = src.size();
-  if (n == 0) return true;
-  if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
   if (!math::IsPowerOf2(static_cast<std::int64_t>(n))) return false;
   // A dst that begins at src's first element would be overwritten while the
   // recursion still reads src, whatever its length: such calls work in
