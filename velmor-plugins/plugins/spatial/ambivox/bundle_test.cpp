@@ -366,7 +366,7 @@ TEST_F(AmbivoxBundleTest, SQDecodeDelaysAnImpulseBy768Samples) {
 
 class AmbivoxBundleEditorTest : public testing::TestWithParam<int> {
  protected:
-  static void SetUpTestSuite() { screen_ = testing_screen::Screen::Start().release(); }
+  static void SetUpTestSuite() { screen_ = testing_screen::StartScreen().release(); }
   static void TearDownTestSuite() {
     delete screen_;
     screen_ = nullptr;

@@ -39,7 +39,7 @@ TEST_P(AmbivoxEditorTest, AFixedPanelOfTheNaturalSizeForX11) {
 
 class AmbivoxEditorXvfbTest : public testing::TestWithParam<int> {
  protected:
-  static void SetUpTestSuite() { screen_ = testing_screen::Screen::Start().release(); }
+  static void SetUpTestSuite() { screen_ = testing_screen::StartScreen().release(); }
   static void TearDownTestSuite() {
     delete screen_;
     screen_ = nullptr;

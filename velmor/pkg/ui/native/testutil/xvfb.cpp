@@ -364,11 +364,11 @@ uint32_t Expected(uint32_t mask, uint8_t value) {
 
 }  // namespace
 
-void ExpectWindowShows(HostConn& host, uint32_t window, const HostVisual& visual, int64_t w,
-                       int64_t h, const RGBAImage& picture) {
+int64_t WindowMismatches(HostConn& host, uint32_t window, const HostVisual& visual, int64_t w,
+                         int64_t h, const RGBAImage& picture,
+                         const std::function<void(int64_t x, int64_t y, uint32_t pixel)>& onMismatch) {
   auto image = host.Image(window, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
-  ASSERT_TRUE(image.has_value()) << "the server gave no image of the window";
-  ASSERT_EQ(image->depth, visual.depth);
+  if (!image || image->depth != visual.depth) return -1;
   const xcb_setup_t* setup = host.Setup();
   uint8_t bitsPerPixel = 0, pad = 0;
   const xcb_format_t* f = xcb_setup_pixmap_formats(setup);
@@ -378,11 +378,11 @@ void ExpectWindowShows(HostConn& host, uint32_t window, const HostVisual& visual
       pad = f[i].scanline_pad;
     }
   }
-  ASSERT_GT(bitsPerPixel, 0);
+  if (bitsPerPixel == 0) return -1;
   const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
   const int64_t bytes = bitsPerPixel / 8;
   const int64_t stride = (w * bitsPerPixel + pad - 1) / pad * pad / 8;
-  ASSERT_EQ(static_cast<int64_t>(image->data.size()), stride * h);
+  if (static_cast<int64_t>(image->data.size()) != stride * h) return -1;
   const int64_t sw = picture.Bounds.Width();
   const int64_t sh = picture.Bounds.Height();
   const uint32_t alpha = visual.depth == 32 ? ~(visual.red | visual.green | visual.blue) : 0;
@@ -401,12 +401,26 @@ void ExpectWindowShows(HostConn& host, uint32_t window, const HostVisual& visual
                       Field(pixel, visual.green) == Expected(visual.green, p[1]) &&
                       Field(pixel, visual.blue) == Expected(visual.blue, p[2]) &&
                       (pixel & alpha) == alpha;
-      if (!ok && ++wrong <= 5) {
-        ADD_FAILURE() << "pixel " << x << "," << y << " is 0x" << std::hex << pixel
-                      << " for source " << std::dec << sx << "," << sy;
+      if (!ok) {
+        ++wrong;
+        if (onMismatch) onMismatch(x, y, pixel);
       }
     }
   }
+  return wrong;
+}
+
+void ExpectWindowShows(HostConn& host, uint32_t window, const HostVisual& visual, int64_t w,
+                       int64_t h, const RGBAImage& picture) {
+  int reported = 0;
+  const int64_t wrong =
+      WindowMismatches(host, window, visual, w, h, picture, [&](int64_t x, int64_t y, uint32_t pixel) {
+        if (++reported <= 5) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is 0x" << std::hex << pixel;
+        }
+      });
+  ASSERT_NE(wrong, -1) << "the server gave no image of the window at " << w << "x" << h
+                       << " and depth " << int{visual.depth};
   EXPECT_EQ(wrong, 0);
 }
 

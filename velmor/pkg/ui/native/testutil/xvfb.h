@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,10 +158,20 @@ RGBAImage TestPicture(int64_t w, int64_t h, uint32_t seed);
 // RootVisualOf(host): the visual of the root window (id 0 when unknown).
 HostVisual RootVisualOf(HostConn& host);
 
-// ExpectWindowShows(host, window, visual, w, h, picture): the window's pixels,
-// read back from the server, equal the picture scaled by nearest neighbour to
-// w x h (source pixel floor(x sw / w), floor(y sh / h)) in the colour depth of
-// the visual; at depth 32 the alpha bits are opaque. Reports through gtest.
+// WindowMismatches(host, window, visual, w, h, picture, onMismatch): how
+// many of the window's w x h pixels, read back from the server, differ from
+// the picture scaled by nearest neighbour to that size (source pixel
+// floor(x sw / w), floor(y sh / h)) in the colour depth of the visual (at
+// depth 32 the alpha bits must be opaque); -1 when the window cannot be read
+// at that size and depth. onMismatch, when given, sees every differing pixel
+// (its position and the pixel value read back).
+int64_t WindowMismatches(HostConn& host, uint32_t window, const HostVisual& visual, int64_t w,
+                         int64_t h, const RGBAImage& picture,
+                         const std::function<void(int64_t x, int64_t y, uint32_t pixel)>&
+                             onMismatch = {});
+
+// ExpectWindowShows(host, window, visual, w, h, picture): WindowMismatches is
+// 0; the first differing pixels are reported through gtest.
 void ExpectWindowShows(HostConn& host, uint32_t window, const HostVisual& visual, int64_t w,
                        int64_t h, const RGBAImage& picture);
 
