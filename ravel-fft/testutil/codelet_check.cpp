@@ -1,0 +1,145 @@
+#include "ravel-fft/testutil/codelet_check.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "ravel-fft/testutil/reference.h"
+#include "ravel-fft/testutil/transform_check.h"
+
+namespace ravel::fft::testutil {
+namespace {
+
+template <fftypes::Complex T>
+T Marker() {
+  using R = fftypes::Real<T>;
+  return T(static_cast<R>(12345.5), static_cast<R>(-678.25));
+}
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+}  // namespace
+
+template <fftypes::Complex T>
+::testing::AssertionResult CheckRefusals(const fftypes::Kernel<T>& fn, std::size_t n) {
+  if (n == 0) return ::testing::AssertionFailure() << "CheckRefusals needs n >= 1";
+  const char* names[] = {"dst", "src", "twiddle", "scratch"};
+  for (int shorten = 0; shorten < 4; ++shorten) {
+    auto len = [&](int which) { return which == shorten ? n - 1 : n; };
+    const std::vector<T> src0 = Noise<T>(len(1), 3);
+    std::vector<T> src = src0;
+    const std::vector<T> twiddle = TwiddleTable<T>(n);
+    const std::vector<T> dst0(len(0), Marker<T>());
+    const std::vector<T> scratch0(len(3), Marker<T>());
+    std::vector<T> dst = dst0, scratch = scratch0;
+    const bool ok = fn(std::span<T>(dst), std::span<const T>(src),
+                       std::span<const T>(twiddle.data(), len(2)), std::span<T>(scratch));
+    if (ok) return ::testing::AssertionFailure() << "n=" << n << ": short " << names[shorten]
+                                                 << " accepted";
+    if (!SameBytes(dst, dst0) || !SameBytes(src, src0) || !SameBytes(scratch, scratch0)) {
+      return ::testing::AssertionFailure() << "n=" << n << ": refusal with a short "
+                                           << names[shorten] << " wrote an array";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+template <fftypes::Complex T>
+::testing::AssertionResult CheckTwiddleReadSet(const fftypes::Kernel<T>& fn, std::size_t n,
+                                               bool inverse,
+                                               const std::function<bool(std::size_t)>& reads) {
+  using R = fftypes::Real<T>;
+  const std::vector<T> src = Noise<T>(n, 5);
+  const std::vector<T> full = TwiddleTable<T>(n);
+  std::vector<T> holed = full;
+  const R nan = std::numeric_limits<R>::quiet_NaN();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!reads(k)) holed[k] = T(nan, nan);
+  }
+  std::vector<T> a(n), b(n), scratch(n);
+  if (!fn(std::span<T>(a), std::span<const T>(src), full, scratch) ||
+      !fn(std::span<T>(b), std::span<const T>(src), holed, scratch)) {
+    return ::testing::AssertionFailure() << "n=" << n << ": the routine refused";
+  }
+  (void)inverse;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
+      return ::testing::AssertionFailure() << "n=" << n << (inverse ? " inverse" : " forward")
+                                           << ": output " << i
+                                           << " depends on a twiddle entry outside the read set";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+template <fftypes::Complex T>
+::testing::AssertionResult CheckInPlaceLongerDst(const fftypes::Kernel<T>& fn, std::size_t n,
+                                                 bool inverse, double ulps) {
+  constexpr std::size_t kExtra = 3;
+  const std::vector<T> x = Noise<T>(n, 1);
+  const std::vector<T> twiddle = TwiddleTable<T>(n);
+  std::vector<T> buf(n + kExtra, Marker<T>());
+  std::copy(x.begin(), x.end(), buf.begin());
+  std::vector<T> scratch(n);
+  if (!fn(std::span<T>(buf), std::span<const T>(buf.data(), n), twiddle, scratch)) {
+    return ::testing::AssertionFailure() << "n=" << n << ": the routine refused";
+  }
+  const T marker = Marker<T>();
+  for (std::size_t i = n; i < n + kExtra; ++i) {
+    if (std::memcmp(&buf[i], &marker, sizeof(T)) != 0) {
+      return ::testing::AssertionFailure() << "n=" << n << ": dst[" << i << "] was written";
+    }
+  }
+  const long double err =
+      RelativeRMSError(std::span<const T>(buf.data(), n), NoiseReference(n, inverse, 1));
+  const long double tol = RMSTolerance<T>(n, ulps);
+  if (!(err <= tol)) {
+    return ::testing::AssertionFailure() << "n=" << n << (inverse ? " inverse" : " forward")
+                                         << " in place with a longer dst: relative RMS error "
+                                         << static_cast<double>(err) << " above "
+                                         << static_cast<double>(tol);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void RunOnSmallStack(const std::function<void()>& body, std::size_t bytes) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (pthread_attr_setstacksize(&attr, bytes) != 0) {
+    pthread_attr_destroy(&attr);
+    throw std::runtime_error("RunOnSmallStack: stack size refused");
+  }
+  struct Call {
+    const std::function<void()>* body;
+  } call{&body};
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        (*static_cast<Call*>(p)->body)();
+        return nullptr;
+      },
+      &call);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) throw std::runtime_error("RunOnSmallStack: thread not started");
+  pthread_join(thread, nullptr);
+}
+
+#define RAVEL_CODELET_CHECKS(T)                                                              \
+  template ::testing::AssertionResult CheckRefusals<T>(const fftypes::Kernel<T>&,            \
+                                                       std::size_t);                         \
+  template ::testing::AssertionResult CheckTwiddleReadSet<T>(                                \
+      const fftypes::Kernel<T>&, std::size_t, bool, const std::function<bool(std::size_t)>&); \
+  template ::testing::AssertionResult CheckInPlaceLongerDst<T>(const fftypes::Kernel<T>&,    \
+                                                               std::size_t, bool, double);
+RAVEL_CODELET_CHECKS(fftypes::Complex64)
+RAVEL_CODELET_CHECKS(fftypes::Complex128)
+#undef RAVEL_CODELET_CHECKS
+
+}  // namespace ravel::fft::testutil
