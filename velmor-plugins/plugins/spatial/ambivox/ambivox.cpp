@@ -71,7 +71,9 @@ processor::processor(codec transform)
     : baseProcessor(busesFor(checkedCodec(transform))),
       transform(transform),
       inputs(isDecoder(transform) ? 2 : 4),
-      outputs(isDecoder(transform) ? 4 : 2) {}
+      outputs(isDecoder(transform) ? 4 : 2) {
+  baseProcessor.onReset = [this] { resetAudio(); };
+}
 
 std::unique_ptr<processor> newProcessor(codec transform) { return std::make_unique<processor>(transform); }
 
@@ -84,6 +86,21 @@ param::Registry* processor::GetParameters() { return baseProcessor.GetParameters
 int32_t processor::GetTailSamples() { return baseProcessor.GetTailSamples(); }
 
 base::Status processor::SetActive(bool active) { return baseProcessor.SetActive(active); }
+
+base::Status processor::SetProcessing(bool on) {
+  if (on && !processingOn.exchange(true)) resetAudio();
+  if (!on) processingOn.store(false);
+  return base::OkStatus();
+}
+
+void processor::resetAudio() noexcept {
+  for (auto& line : history) {
+    if (line) line->Reset();
+  }
+  for (auto& filter : phase) {
+    if (filter) filter->Reset();
+  }
+}
 
 plugin::FactoryProgramList processor::FactoryPrograms() {
   return plugin::FactoryProgramList{.ID = 0, .Name = "Ambivox", .ParameterID = 0, .Names = {"default"}, .DefaultIndex = 0};
@@ -141,6 +158,7 @@ base::Status processor::Initialize(double sampleRate, int32_t maxBlockSize) {
     phaseInput = std::move(in);
     phaseOutput = std::move(out);
   }
+  resetAudio();
   return base::OkStatus();
 }
 

@@ -28,10 +28,13 @@
 // `Initialize` allocates (filter, convolutions, delay lines, block buffers);
 // `ProcessAudio` allocates nothing, locks nothing and formats nothing, and
 // copes with output channels that are the input channels' own buffers.
+// `SetProcessing`, which a host may call on its audio thread, allocates and
+// locks nothing either.
 #ifndef VELMOR_PLUGINS_PLUGINS_SPATIAL_AMBIVOX_AMBIVOX_H_
 #define VELMOR_PLUGINS_PLUGINS_SPATIAL_AMBIVOX_AMBIVOX_H_
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <expected>
@@ -130,16 +133,24 @@ inline float safeSample(float x) {
 // initialisation and at every set-up) checks the set-up, and for the
 // editions with a phase network builds the filter, the convolutions and the
 // delay lines the first time and grows the block buffers to the largest
-// block; convolution and delay-line history survive every later set-up and
-// every activation change. Until then those editions produce silence; the
-// retained QS decoder processes at once.
+// block. Until then those editions produce silence; the retained QS decoder
+// processes at once. Every start of processing begins from silence, as a
+// new instance does: every successful `Initialize`, every deactivation and
+// every switch of processing from off to on clears the delay lines and the
+// convolution history (`resetAudio`), so no audio from before a stop, a
+// set-up or a re-initialisation reaches the outputs afterwards.
 class processor final : public plugin::Processor,
                         public plugin::FactoryProgramProvider,
-                        public plugin::EditorProvider {
+                        public plugin::EditorProvider,
+                        public plugin::ProcessingStateProcessor {
  public:
   // processor(transform): see newProcessor. A transform outside the four
   // codecs is a fault.
   explicit processor(codec transform);
+  // The base processor's reset callback refers to this processor: it stays
+  // where it was made.
+  processor(const processor&) = delete;
+  processor& operator=(const processor&) = delete;
 
   // GetBuses(): "Quad In" (4) to "Stereo Out" (2) for the encoders, "Stereo
   // In" (2) to "Quad Out" (4) for the decoders; main buses, active by
@@ -157,7 +168,8 @@ class processor final : public plugin::Processor,
   // frames" unless 0 < sampleRate <= largest finite float and maxBlockSize >
   // 0 (nothing changes then); otherwise records the rate and prepares the
   // phase network (errors of the window, the convolutions or the delay lines
-  // are returned as they are, and nothing of the network is kept).
+  // are returned as they are, and nothing of the network is kept); on
+  // success the network starts from silence.
   base::Status Initialize(double sampleRate, int32_t maxBlockSize) override;
 
   // ProcessAudio(ctx): one block or piece. Writes silence over every output
@@ -166,8 +178,14 @@ class processor final : public plugin::Processor,
   // block is longer than the largest set-up block.
   void ProcessAudio(process::Context& ctx) override;
 
-  // SetActive(active): nothing; activation clears no history.
+  // SetActive(active): the base processor's, whose reset callback clears
+  // the phase network's history on deactivation.
   base::Status SetActive(bool active) override;
+
+  // SetProcessing(on): when processing switches from off to on, clears the
+  // phase network's history; never fails. Real-time safe: a host may call
+  // it on the audio thread.
+  base::Status SetProcessing(bool on) override;
 
   // FactoryPrograms(): the list "Ambivox" (ID 0, parameter 0) with the one
   // program "default".
@@ -185,6 +203,10 @@ class processor final : public plugin::Processor,
   void processPhaseNetwork(process::Context& ctx, int64_t n);
   // processRetained(ctx, n): the retained QS decoder.
   void processRetained(process::Context& ctx, int64_t n);
+  // resetAudio(): the delay lines and convolutions (when they exist) back
+  // to their state when made: silent history, block position 0. Allocates
+  // nothing, locks nothing.
+  void resetAudio() noexcept;
 
   framework::plugin::BaseProcessor baseProcessor;
   codec transform;
@@ -199,6 +221,9 @@ class processor final : public plugin::Processor,
   // largest set-up block; they never shrink.
   std::array<std::vector<float>, 2> phaseInput;
   std::array<std::vector<float>, 2> phaseOutput;
+  // The host's processing switch as last set; a repeated switch-on while
+  // processing is not a restart.
+  std::atomic<bool> processingOn{false};
 };
 
 // newProcessor(transform): a processor of the transform with its buses and a

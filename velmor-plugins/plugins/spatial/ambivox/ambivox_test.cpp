@@ -235,23 +235,40 @@ TEST_P(AmbivoxEditionTest, StaticAnswersBusesAndPrograms) {
 }
 
 // The stream through host blocks of varying sizes, separate or shared
-// buffers, with a program selection, a deactivation and a smaller set-up on
-// the way, none of which may disturb the stream.
+// buffers. A program selection, an activation while active and a repeated
+// switch-on of processing do not disturb it; a deactivation and a smaller
+// set-up start it afresh, so from each of them on the output is the
+// reference of the input from there on (and the set-up keeps the larger
+// block buffers).
 TEST_P(AmbivoxEditionTest, MatchesTheReferenceAcrossBlocksAndSetUps) {
   const int e = GetParam();
+  const std::vector<int64_t> blocks = {1, 37, 512, 4096};
   const Channels in = ref::Noise(ref::InputsOf(e), 2 * (1 + 37 + 512 + 4096) + 500, 7 + e);
-  const auto want = ref::Reference(e, in);
+  // Blocks 3 and 5 begin at samples 550 and 4647.
+  const size_t restarts[] = {0, 1 + 37 + 512, 1 + 37 + 512 + 4096 + 1, in[0].size()};
+  std::vector<std::vector<double>> want(ref::OutputsOf(e));
+  for (size_t r = 0; r + 1 < std::size(restarts); ++r) {
+    Channels piece;
+    for (const auto& c : in) piece.emplace_back(c.begin() + restarts[r], c.begin() + restarts[r + 1]);
+    const auto part = ref::Reference(e, piece);
+    for (size_t k = 0; k < want.size(); ++k) want[k].insert(want[k].end(), part[k].begin(), part[k].end());
+  }
   for (bool inPlace : {false, true}) {
     Harness h(e);
     ASSERT_TRUE(h.Initialize());
-    const Channels got = h.Run(in, {1, 37, 512, 4096}, inPlace, [&](size_t block) {
-      if (block == 2) h.p->ApplyFactoryProgram(0);
+    ASSERT_TRUE(h.p->SetProcessing(true));
+    const Channels got = h.Run(in, blocks, inPlace, [&](size_t block) {
+      if (block == 2) {
+        h.p->ApplyFactoryProgram(0);
+        ASSERT_TRUE(h.p->SetActive(true));
+        ASSERT_TRUE(h.p->SetProcessing(true));
+      }
       if (block == 3) {
         ASSERT_TRUE(h.p->SetActive(false));
         ASSERT_TRUE(h.p->SetActive(true));
       }
       if (block == 5) {
-        ASSERT_TRUE(h.Initialize(64));  // buffers and history stay
+        ASSERT_TRUE(h.Initialize(64));
       }
     });
     ExpectMatches(got, want, inPlace ? "in place" : "separate buffers");
@@ -368,6 +385,39 @@ TEST_P(AmbivoxPhaseNetworkTest, BlocksLongerThanTheSetUpGiveSilence) {
   EXPECT_NE(smallOut.data[0][0], 7.0f);
 }
 
+// Switching processing off and on, as a host may on its audio thread, clears
+// the delay lines and the convolutions without allocating or locking: after
+// loud audio that stopped inside a block, silence in gives exact zeros out.
+// Switching on again while processing clears nothing.
+TEST_P(AmbivoxPhaseNetworkTest, TheProcessingSwitchStartsFromSilenceInRealTime) {
+  const int e = GetParam();
+  Harness h(e);
+  ASSERT_TRUE(h.Initialize());
+  ASSERT_TRUE(h.p->SetProcessing(true));
+  Buffers loud(ref::InputsOf(e), 300, 1.0f), silence(ref::InputsOf(e), 2048, 0.0f);
+  Buffers output(ref::OutputsOf(e), 2048, 7.0f);
+  const auto out = output.spans();
+  std::vector<std::span<float>> first;
+  for (const auto& c : out) first.push_back(c.first(300));
+  h.Process(loud.spans(), first, 300);
+  const auto quiet = silence.spans();
+
+  ASSERT_TRUE(h.p->SetProcessing(true));  // already on: the loud audio stays
+  h.Process(quiet, out, 2048);
+  EXPECT_FALSE(output.allZero());
+
+  h.Process(loud.spans(), first, 300);
+  base::testutil::CountingScope counting;
+  ASSERT_TRUE(h.p->SetProcessing(false));
+  ASSERT_TRUE(h.p->SetProcessing(true));
+  h.Process(quiet, out, 2048);
+  counting.Stop();
+  EXPECT_TRUE(output.allZero());
+  if (!base::testutil::kCountingAvailable) GTEST_SKIP() << "counting is off under the sanitizers";
+  EXPECT_EQ(counting.allocations(), 0);
+  EXPECT_EQ(counting.locks(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxPhaseNetworkTest, testing::Values(0, 1, 2), EditionName);
 
 // ---------------------------------------------------------------------------
@@ -405,19 +455,22 @@ TEST(AmbivoxRetainedTest, OutputsMayShareTheInputBuffers) {
 }
 
 // An impulse on input 0 of "SQ Decode" leaves output 0 exactly 768 samples
-// later and nowhere earlier; a larger set-up on the way keeps it in flight.
+// later and nowhere earlier. A larger set-up starts afresh: an impulse in
+// flight is dropped, and one after it arrives 768 samples after itself.
 TEST(AmbivoxSQDecodeTest, AnImpulseArrivesExactly768SamplesLater) {
   Harness h(ref::kSQDecode);
   ASSERT_TRUE(h.Initialize(256));
-  Channels in(2, std::vector<float>(2000, 0.0f));
+  Channels in(2, std::vector<float>(2400, 0.0f));
   in[0][0] = 1;
+  in[0][900] = 1;  // dropped by the set-up at sample 1024
+  in[0][1100] = 1;
   const Channels out = h.Run(in, {256}, false, [&](size_t block) {
-    if (block == 2) {
+    if (block == 4) {
       ASSERT_TRUE(h.Initialize(1024));
     }
   });
-  for (size_t t = 0; t < 2000; ++t) {
-    EXPECT_EQ(out[0][t], t == 768 ? 1.0f : 0.0f) << "sample " << t;
+  for (size_t t = 0; t < 2400; ++t) {
+    EXPECT_EQ(out[0][t], t == 768 || t == 1868 ? 1.0f : 0.0f) << "sample " << t;
     EXPECT_EQ(out[1][t], 0.0f) << "sample " << t;
   }
 }

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/testutil/counting.h"
 #include "velmor-plugins/plugins/spatial/ambivox/captions.h"
 #include "velmor-plugins/plugins/spatial/ambivox/reference_testing.h"
 #include "velmor-plugins/plugins/spatial/ambivox/screen_testing.h"
@@ -326,6 +328,32 @@ TEST_P(AmbivoxBundleAudioTest, BadBlocksGiveSilence) {
   }
 }
 
+// Switching processing off and on, which a host may do on its audio thread
+// between blocks, takes no lock. (The bundle's allocations go to its own
+// allocator and escape the count here; the processor's tests count them.)
+TEST_P(AmbivoxBundleAudioTest, TheProcessingSwitchTakesNoLock) {
+  if (!base::testutil::kCountingAvailable) GTEST_SKIP() << "counting is off under the sanitizers";
+  const int e = GetParam();
+  const int ins = kClasses[e].inputs, outs = kClasses[e].outputs;
+  Instance inst(e);
+  ASSERT_TRUE(inst.ok());
+  ASSERT_TRUE(inst.Start(512));
+  std::vector<std::vector<float>> in(ins, std::vector<float>(512, 0.5f)), out(outs, std::vector<float>(512));
+  std::vector<float*> inPtr, outPtr;
+  for (auto& c : in) inPtr.push_back(c.data());
+  for (auto& c : out) outPtr.push_back(c.data());
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(inst.Process(inPtr, outPtr, 512), kResultOk);
+    base::testutil::CountingScope counting;
+    const tresult off = inst.audio->lpVtbl->setProcessing(inst.audio, 0);
+    const tresult on = inst.audio->lpVtbl->setProcessing(inst.audio, 1);
+    counting.Stop();
+    EXPECT_EQ(off, kResultOk);
+    EXPECT_EQ(on, kResultOk);
+    EXPECT_EQ(counting.locks(), 0) << "round " << round;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxBundleAudioTest, testing::Values(0, 1, 2, 3), EditionName);
 
 TEST_F(AmbivoxBundleTest, RetainedQSDecoderKnownAnswers) {
@@ -360,6 +388,89 @@ TEST_F(AmbivoxBundleTest, SQDecodeDelaysAnImpulseBy768Samples) {
     EXPECT_EQ(out[1][t], 0.0f) << "sample " << t;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Stopping and restarting
+
+// Restart: one way a host stops an instance and starts it again.
+struct Restart {
+  const char* name;
+  std::function<void(Instance&)> run;
+};
+const Restart kRestarts[] = {
+    {"Activation", [](Instance& i) {
+       EXPECT_EQ(i.component->lpVtbl->setActive(i.component, 0), kResultOk);
+       EXPECT_EQ(i.component->lpVtbl->setActive(i.component, 1), kResultOk);
+     }},
+    {"Processing", [](Instance& i) {
+       EXPECT_EQ(i.audio->lpVtbl->setProcessing(i.audio, 0), kResultOk);
+       EXPECT_EQ(i.audio->lpVtbl->setProcessing(i.audio, 1), kResultOk);
+     }},
+    {"SetUpWhileInactive", [](Instance& i) {
+       EXPECT_EQ(i.component->lpVtbl->setActive(i.component, 0), kResultOk);
+       EXPECT_EQ(i.Setup(kMaxBlock), kResultOk);
+       EXPECT_EQ(i.component->lpVtbl->setActive(i.component, 1), kResultOk);
+     }},
+    {"Reinitialization", [](Instance& i) {
+       EXPECT_EQ(i.component->lpVtbl->terminate(i.component), kResultOk);
+       EXPECT_EQ(i.component->lpVtbl->initialize(i.component, i.context.get()), kResultOk);
+     }},
+};
+
+class AmbivoxBundleRestartTest : public testing::TestWithParam<std::tuple<int, int>> {
+ protected:
+  void SetUp() override {
+    if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
+  }
+};
+
+// After audio that ends inside a convolution block, on its end or several
+// blocks later, a stop and restart leaves nothing behind: the same input
+// afterwards gives bit for bit the output of a new instance, and silence
+// gives exact zeros until the new input arrives.
+TEST_P(AmbivoxBundleRestartTest, AStopAndRestartBeginsLikeANewInstance) {
+  const int e = std::get<0>(GetParam());
+  const Restart& restart = kRestarts[std::get<1>(GetParam())];
+  const int ins = kClasses[e].inputs, outs = kClasses[e].outputs;
+  constexpr size_t kSilence = 1024;
+  Channels after = ref::Noise(ins, 3000, 77 + e);
+  for (auto& c : after) std::fill_n(c.begin(), kSilence, 0.0f);
+  const std::vector<int32_t> blocks = {100, 512, 1000};
+
+  Instance fresh(e);
+  ASSERT_TRUE(fresh.ok());
+  ASSERT_TRUE(fresh.Start());
+  const Channels want = fresh.Run(after, outs, blocks, false);
+
+  for (size_t before : {300, 512, 5000}) {
+    SCOPED_TRACE(testing::Message() << before << " samples before the restart");
+    Instance inst(e);
+    ASSERT_TRUE(inst.ok());
+    ASSERT_TRUE(inst.Start());
+    inst.Run(ref::Noise(ins, before, 5 + e), outs, {37, 512, 4096}, false);
+    restart.run(inst);
+    const Channels got = inst.Run(after, outs, blocks, false);
+    for (int c = 0; c < outs; ++c) {
+      for (size_t t = 0; t < got[c].size(); ++t) {
+        // Exact zeros until the first block of new input has left the
+        // convolution (its rounding then spreads over that whole block).
+        if (t < kSilence + 512) {
+          ASSERT_EQ(got[c][t], 0.0f) << "output " << c << " sample " << t;
+        }
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[c][t]), std::bit_cast<uint32_t>(want[c][t]))
+            << "output " << c << " sample " << t << " is " << got[c][t] << ", a new instance's " << want[c][t];
+      }
+    }
+  }
+}
+
+std::string RestartCaseName(const testing::TestParamInfo<std::tuple<int, int>>& info) {
+  return EditionName(testing::TestParamInfo<int>(std::get<0>(info.param), 0)) + kRestarts[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxBundleRestartTest,
+                         testing::Combine(testing::Values(0, 1, 2), testing::Range(0, int{std::size(kRestarts)})),
+                         RestartCaseName);
 
 // ---------------------------------------------------------------------------
 // The editor view
