@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the plug-in module and installs the
-# bundle Ambivox.vst3 into ~/.vst3 (or into the folder given as argument).
+# Installs what the build needs, builds the plug-in module in build/release and
+# installs the bundle Ambivox.vst3 into ~/.vst3 (or into the folder given as
+# argument; a relative folder is taken from where the script is called).
 #
-#   ./setup.sh            # -> ~/.vst3/Ambivox.vst3
-#   ./setup.sh /some/dir  # -> /some/dir/Ambivox.vst3
+#   ./setup.sh               # -> ~/.vst3/Ambivox.vst3
+#   ./setup.sh /some/dir     # -> /some/dir/Ambivox.vst3
+#   ../ambivox/setup.sh vst3 # -> ./vst3/Ambivox.vst3
 set -euo pipefail
+dest="${1:-$HOME/.vst3}"
+# The destination is resolved before the script changes into its folder.
+case "$dest" in
+  /*) ;;
+  *) dest="$PWD/$dest" ;;
+esac
 cd "$(dirname "$0")"
 . scripts/packages.sh
 
-dest="${1:-$HOME/.vst3}"
 # shellcheck disable=SC2086
 ambivox_install_packages $AMBIVOX_BUILD_PACKAGES
 

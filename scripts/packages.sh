@@ -12,7 +12,8 @@ AMBIVOX_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb x11-utils
 AMBIVOX_BENCH_PACKAGES="libbenchmark-dev libfftw3-dev libzita-convolver-dev"
 
 # ambivox_install_packages PKG...: installs the packages that are missing
-# (as root directly, otherwise through sudo), non-interactively.
+# (as root directly, otherwise through sudo), non-interactively. Without root
+# and without sudo it says so in one line and fails.
 ambivox_install_packages() {
   local missing=""
   local p
@@ -22,9 +23,15 @@ ambivox_install_packages() {
     fi
   done
   [ -z "$missing" ] && return 0
-  echo "Installing Debian packages:$missing"
   local sudo=""
-  if [ "$(id -u)" != 0 ]; then sudo="sudo"; fi
+  if [ "$(id -u)" != 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "Missing Debian packages:$missing; installing them needs root or sudo, and sudo is not installed: run as root or install sudo" >&2
+      return 1
+    fi
+    sudo="sudo"
+  fi
+  echo "Installing Debian packages:$missing"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
   # shellcheck disable=SC2086
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

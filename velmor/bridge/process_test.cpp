@@ -808,6 +808,26 @@ TEST(BridgeProcessTest, HostProgramChangesAndPendingSelections) {
   run({});
   EXPECT_EQ(p->applied, std::vector<int32_t>{2});
 
+  // A group that selects a program and changes a parameter at one offset:
+  // the program goes first whatever the host's order, so the parameter
+  // change adjusts the program instead of being overwritten by it.
+  p->hook = [p](std::string_view method) {
+    if (method == "ApplyFactoryProgram") p->registry->Get(1)->SetNormalized(0.875);
+    return base::OkStatus();
+  };
+  {
+    HostParameterChanges changes;
+    changes.Add(1, {{100, 0.25}});
+    changes.Add(100, {{100, 0.5}});
+    block.data.inputParameterChanges = changes.get();
+    p->applied.clear();
+    ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+    block.data.inputParameterChanges = nullptr;
+  }
+  p->hook = nullptr;
+  EXPECT_EQ(p->applied, std::vector<int32_t>{1});
+  EXPECT_EQ(p->registry->GetNormalized(1).first, 0.25);
+
   // Trace of the block's changes: identifier, offset and value.
   std::lock_guard lock(p->observedMu);
   bool traced = false;

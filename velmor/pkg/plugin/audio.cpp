@@ -389,16 +389,22 @@ void componentImpl::processChunk(process::Context& ctx, int64_t start, int64_t e
 void componentImpl::applyParameterChanges(process::Context& ctx, std::span<const process::ParameterChange> group,
                                           AutomationParameterProcessor* automation) {
   param::Registry* registry = automation == nullptr ? nullptr : processor->GetParameters();
+  // Program selections first, so that a parameter change at the same offset
+  // adjusts the selected program instead of being overwritten by it. They
+  // never take the parameter's ordinary path; a value that selects no
+  // program is ignored.
+  const auto isProgram = [this](const process::ParameterChange& change) {
+    return programs != nullptr && change.ParamID == programs->parameter->ID;
+  };
   for (const process::ParameterChange& change : group) {
-    if (programs != nullptr && change.ParamID == programs->parameter->ID) {
-      // Program selections never take the parameter's ordinary path; a
-      // value that selects no program is ignored.
-      const std::optional<int32_t> index = programs->index(change.Value);
-      if (index && *index >= 0 && static_cast<size_t>(*index) < programs->list.Names.size()) {
-        programs->applyIndex(*index);
-      }
-      continue;
+    if (!isProgram(change)) continue;
+    const std::optional<int32_t> index = programs->index(change.Value);
+    if (index && *index >= 0 && static_cast<size_t>(*index) < programs->list.Names.size()) {
+      programs->applyIndex(*index);
     }
+  }
+  for (const process::ParameterChange& change : group) {
+    if (isProgram(change)) continue;
     ctx.ApplyParameterChange(change);
     if (registry != nullptr && std::isfinite(change.Value) && registry->Get(change.ParamID) != nullptr) {
       automation->AutomationParameterChanged(change.ParamID, std::clamp(change.Value, 0.0, 1.0));

@@ -58,18 +58,21 @@ std::expected<size_t, base::Error> StreamWrapper::Read(std::span<uint8_t> buffer
   return static_cast<size_t>(got);
 }
 
-std::expected<size_t, base::Error> StreamWrapper::Write(std::span<const uint8_t> bytes) const {
+WriteResult StreamWrapper::Write(std::span<const uint8_t> bytes) const {
   const Steinberg_IBStreamVtbl* vtbl = table(stream_);
-  if (vtbl == nullptr) return base::Unexpected(ErrNilStream);
-  if (bytes.empty()) return 0;
-  if (vtbl->write == nullptr) return base::Unexpected(ErrNotImplemented);
+  if (vtbl == nullptr) return {0, ErrNilStream};
+  if (bytes.empty()) return {};
+  if (vtbl->write == nullptr) return {0, ErrNotImplemented};
   const auto want = static_cast<int32_t>(std::min(bytes.size(), kMaxStreamCall));
   int32_t wrote = 0;
   // The table declares the buffer mutable; hosts only read it.
   const tresult result = vtbl->write(stream_, const_cast<uint8_t*>(bytes.data()), want, &wrote);
-  if (result != kResultOk) return base::Unexpected(StreamError{"write", result}.ToError());
-  if (wrote != want) return base::Unexpected(ErrShortWrite);
-  return static_cast<size_t>(wrote);
+  if (result != kResultOk) return {0, StreamError{"write", result}.ToError()};
+  // The host's count is passed on (a negative one as 0); the error says
+  // that it is not the request.
+  const size_t count = wrote < 0 ? 0 : static_cast<size_t>(wrote);
+  if (wrote != want) return {count, ErrShortWrite};
+  return {count, std::nullopt};
 }
 
 std::expected<int64_t, base::Error> StreamWrapper::Seek(int64_t position, int32_t mode) const {

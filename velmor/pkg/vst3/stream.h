@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,15 @@ inline constexpr int64_t kMaxReadAllBytes = 268435456;
 // Chunk size of the read used when a stream cannot tell or seek.
 inline constexpr size_t kReadAllChunk = 4096;
 
+// WriteResult: what a write gives back, the count the host reported and,
+// when the write failed or fell short, the error. True without an error.
+struct WriteResult {
+  size_t count = 0;
+  std::optional<base::Error> error;
+
+  explicit operator bool() const { return !error.has_value(); }
+};
+
 class StreamWrapper {
  public:
   explicit StreamWrapper(Steinberg_IBStream* stream) : stream_(stream) {}
@@ -80,9 +90,9 @@ class StreamWrapper {
   std::expected<size_t, base::Error> Read(std::span<uint8_t> buffer) const;
 
   // Write(bytes): writes min(size, 2^31-1) bytes. Empty: 0 without a host
-  // call. Host failure: a StreamError "write"; a count other than the
-  // request: ErrShortWrite.
-  std::expected<size_t, base::Error> Write(std::span<const uint8_t> bytes) const;
+  // call. Null stream: ErrNilStream. Host failure: a StreamError "write"; a
+  // count other than the request: that count with ErrShortWrite.
+  WriteResult Write(std::span<const uint8_t> bytes) const;
 
   // Seek(position, mode): the new position, or a StreamError "seek".
   std::expected<int64_t, base::Error> Seek(int64_t position, int32_t mode) const;

@@ -60,7 +60,7 @@ TEST(StreamWrapperTest, NullStreamFailsEveryMethod) {
   StreamWrapper w(nullptr);
   uint8_t buf[4];
   EXPECT_TRUE(w.Read(buf).error().Is(ErrNilStream));
-  EXPECT_TRUE(w.Write(buf).error().Is(ErrNilStream));
+  EXPECT_TRUE(w.Write(buf).error->Is(ErrNilStream));
   EXPECT_TRUE(w.Seek(0, kIBSeekSet).error().Is(ErrNilStream));
   EXPECT_TRUE(w.Tell().error().Is(ErrNilStream));
   EXPECT_TRUE(w.ReadAll().error().Is(ErrNilStream));
@@ -111,25 +111,37 @@ TEST(StreamWrapperTest, WriteReportsShortAndFailedWrites) {
     HostStream s;
     auto wrote = StreamWrapper(s.get()).Write(data);
     ASSERT_TRUE(wrote);
-    EXPECT_EQ(*wrote, 10u);
+    EXPECT_EQ(wrote.count, 10u);
     EXPECT_EQ(s.bytes, data);
   }
   {
+    // A short write gives the count written together with the error.
     HostStream s;
     s.writeShortBy = 1;
     auto wrote = StreamWrapper(s.get()).Write(data);
     ASSERT_FALSE(wrote);
-    EXPECT_TRUE(wrote.error().Is(ErrShortWrite));
-    EXPECT_EQ(wrote.error().Message(), "short write");
+    EXPECT_EQ(wrote.count, 9u);
+    EXPECT_TRUE(wrote.error->Is(ErrShortWrite));
+    EXPECT_EQ(wrote.error->Message(), "short write");
+    // A host claiming a negative count wrote nothing.
+    s.writeShortBy = 11;
+    wrote = StreamWrapper(s.get()).Write(data);
+    EXPECT_EQ(wrote.count, 0u);
+    EXPECT_TRUE(wrote.error->Is(ErrShortWrite));
   }
   {
     HostStream s;
     s.writeResult = kInternalError;
-    EXPECT_TRUE(StreamWrapper(s.get()).Write(data).error().Is(ErrStreamFailure));
+    auto wrote = StreamWrapper(s.get()).Write(data);
+    EXPECT_EQ(wrote.count, 0u);
+    ASSERT_FALSE(wrote);
+    EXPECT_TRUE(wrote.error->Is(ErrStreamFailure));
   }
   {
     HostStream s;
-    EXPECT_EQ(*StreamWrapper(s.get()).Write(std::span<const uint8_t>()), 0u);
+    auto wrote = StreamWrapper(s.get()).Write(std::span<const uint8_t>());
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(wrote.count, 0u);
     EXPECT_EQ(s.writeCalls, 0);
   }
 }
