@@ -79,6 +79,8 @@ void RegisterConvolutionBenchmarks();
 void PrintConvolutionTable();
 void RegisterPluginBenchmarks();
 void PrintPluginTable();
+void RegisterVecmathBenchmarks();
+void PrintVecmathTable();
 
 }  // namespace bench
 

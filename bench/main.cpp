@@ -1,4 +1,4 @@
-// The benchmark program: registers the three sections with Google Benchmark,
+// The benchmark program: registers the four sections with Google Benchmark,
 // runs them (Google Benchmark's flags apply: --benchmark_filter,
 // --benchmark_min_time, --benchmark_repetitions, ...), then prints the
 // tables. With repetitions, each figure is the median of the repetitions.
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   bench::RegisterFFTBenchmarks();
   bench::RegisterConvolutionBenchmarks();
   bench::RegisterPluginBenchmarks();
+  bench::RegisterVecmathBenchmarks();
 
   bench::collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   bench::PrintFFTTables();
   bench::PrintConvolutionTable();
   bench::PrintPluginTable();
+  bench::PrintVecmathTable();
   benchmark::Shutdown();
   return 0;
 }
