@@ -50,13 +50,20 @@ std::vector<T> ComputeChirpSequence(std::int64_t n) {
   using R = fftypes::Real<T>;
   std::vector<T> chirp(static_cast<std::size_t>(n));
   const double invN = 1.0 / static_cast<double>(n);
+  // exp(-i pi k^2 / n) has period 2n in k^2, so the exponent is kept as
+  // k^2 mod 2n, exactly, and the angle stays within (-2 pi, 0]: the
+  // unreduced k^2 would make it as large as n pi, and the rounding of so
+  // large an angle grows with n. The residue follows k by
+  // (k + 1)^2 = k^2 + 2k + 1; every term is below 2n, so the sum stays
+  // below 4n and fits in 64 bits for every length a plan accepts.
+  const std::uint64_t twoN = 2 * static_cast<std::uint64_t>(n);
+  std::uint64_t kk = 0;  // k*k mod 2n
   for (std::int64_t k = 0; k < n; ++k) {
-    // k*k in 64 bits: exact for every length whose chirp fits in memory
-    // (a 32-bit product would wrap from k = 46341 on).
-    const std::uint64_t kk = static_cast<std::uint64_t>(k) * static_cast<std::uint64_t>(k);
     const double theta = static_cast<double>(kk) * -3.141592653589793 * invN;
     chirp[static_cast<std::size_t>(k)] =
         T(static_cast<R>(std::cos(theta)), static_cast<R>(std::sin(theta)));
+    kk += 2 * static_cast<std::uint64_t>(k) + 1;
+    if (kk >= twoN) kk -= twoN;
   }
   return chirp;
 }

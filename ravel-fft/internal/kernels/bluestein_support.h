@@ -44,9 +44,10 @@ using fftypes::Complex128;
 using fftypes::Complex64;
 
 // ComputeChirpSequence<T>(n): n elements, chirp[k] = (cos t, sin t) with
-// t = (k*k as a 64-bit integer, converted to double) * -pi * (1.0/n),
-// evaluated left to right in double precision and rounded to the element
-// precision. k*k is not reduced modulo 2n. Empty for n < 1.
+// t = (k*k mod 2n, exact in 64-bit integers, converted to double) * -pi *
+// (1.0/n), evaluated left to right in double precision and rounded to the
+// element precision. The reduction keeps t within (-2 pi, 0], so the
+// chirp's error does not grow with n. Empty for n < 1.
 template <Complex T>
 std::vector<T> ComputeChirpSequence(std::int64_t n);
 

@@ -60,15 +60,19 @@ TYPED_TEST_SUITE(BluesteinSupportTest, ElementTypes);
 
 TYPED_TEST(BluesteinSupportTest, ChirpMatchesLongDoubleFormula) {
   using T = TypeParam;
-  const long double tol = std::same_as<T, Complex64> ? 2e-7L : 1e-9L;
-  // 50000 reaches k*k beyond 2^31 (from k = 46341 on).
-  for (const std::int64_t n : {1, 2, 4, 5, 13, 1000, 50000}) {
+  // A few double-precision rounding steps of an angle below 2 pi: the
+  // exponent is reduced before the angle is formed, so the error does not
+  // grow with n (unreduced, it reached 1e-11 at 50000 and 2e-10 at 2^20).
+  const long double tol = std::same_as<T, Complex64> ? 2e-7L : 2e-15L;
+  // 50000 reaches k*k beyond 2^31 (from k = 46341 on), 2^20 + 1 beyond 2^40.
+  for (const std::int64_t n : {1, 2, 4, 5, 13, 1000, 50000, (1 << 20) + 1}) {
     const std::vector<T> chirp = ComputeChirpSequence<T>(n);
     ASSERT_EQ(chirp.size(), static_cast<std::size_t>(n));
-    const std::int64_t stride = n > 1000 ? 97 : 1;
+    const std::int64_t stride = n > 50000 ? 1021 : n > 1000 ? 97 : 1;
     std::vector<std::int64_t> ks;
     for (std::int64_t k = 0; k < n; k += stride) ks.push_back(k);
     if (n == 50000) ks.insert(ks.end(), {46340, 46341, 46342, 49999});
+    if (n > 50000) ks.insert(ks.end(), {n - 2, n - 1});
     for (const std::int64_t k : ks) {
       // The exponent reduced exactly modulo 2n before the angle is formed.
       const std::int64_t r = static_cast<std::int64_t>(

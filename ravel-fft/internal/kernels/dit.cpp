@@ -148,9 +148,4 @@ bool ditInverseComplex128(std::span<Complex128> dst, std::span<const Complex128>
   return run<Complex128, true>(dst, src, twiddle, scratch, {});
 }
 
-constinit CodeletFunc<Complex64> ForwardDITComplex64 = ditForwardComplex64;
-constinit CodeletFunc<Complex64> InverseDITComplex64 = ditInverseComplex64;
-constinit CodeletFunc<Complex128> ForwardDITComplex128 = ditForwardComplex128;
-constinit CodeletFunc<Complex128> InverseDITComplex128 = ditInverseComplex128;
-
 }  // namespace ravel::fft::kernels

@@ -99,14 +99,13 @@ bool ditForwardComplex128(std::span<Complex128> dst, std::span<const Complex128>
 bool ditInverseComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
                           std::span<const Complex128> twiddle, std::span<Complex128> scratch);
 
-// The decimation-in-time function variables read by the engines at each call.
-// Until the size-specific codelets and their dispatchers exist they hold the
-// general radix-2 transforms above, which meet the same contract. Constant-
-// initialised; not reassigned at run time.
-extern CodeletFunc<Complex64> ForwardDITComplex64;    // ditForwardComplex64
-extern CodeletFunc<Complex64> InverseDITComplex64;    // ditInverseComplex64
-extern CodeletFunc<Complex128> ForwardDITComplex128;  // ditForwardComplex128
-extern CodeletFunc<Complex128> InverseDITComplex128;  // ditInverseComplex128
+// The decimation-in-time function variables read by the engines at each call:
+// the size dispatchers of dit_dispatch.h. Constant-initialised; not
+// reassigned at run time.
+extern CodeletFunc<Complex64> ForwardDITComplex64;    // forwardDITComplex64
+extern CodeletFunc<Complex64> InverseDITComplex64;    // inverseDITComplex64
+extern CodeletFunc<Complex128> ForwardDITComplex128;  // forwardDITComplex128
+extern CodeletFunc<Complex128> InverseDITComplex128;  // inverseDITComplex128
 
 }  // namespace ravel::fft::kernels
 

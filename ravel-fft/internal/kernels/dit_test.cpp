@@ -172,12 +172,5 @@ TEST(DITProductTest, SinglePrecisionWidensTheTwiddleProduct) {
   EXPECT_EQ(dst[1].real(), widened / 4);
 }
 
-TEST(DITFunctionVariablesTest, HoldTheGeneralRadix2Transforms) {
-  EXPECT_EQ(ForwardDITComplex64, &ditForwardComplex64);
-  EXPECT_EQ(InverseDITComplex64, &ditInverseComplex64);
-  EXPECT_EQ(ForwardDITComplex128, &ditForwardComplex128);
-  EXPECT_EQ(InverseDITComplex128, &ditInverseComplex128);
-}
-
 }  // namespace
 }  // namespace ravel::fft::kernels

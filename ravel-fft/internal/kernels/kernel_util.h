@@ -62,6 +62,15 @@ inline std::optional<bool> EntryCheck(std::span<T> dst, std::span<const T> src,
   return std::nullopt;
 }
 
+// TooShort(n, dst, src, twiddle, scratch): one of the four spans holds fewer
+// than n elements, the fixed-size codelets' refusal (checked before anything
+// is written).
+template <Complex T>
+inline bool TooShort(std::size_t n, std::span<T> dst, std::span<const T> src,
+                     std::span<const T> twiddle, std::span<T> scratch) {
+  return dst.size() < n || twiddle.size() < n || scratch.size() < n || src.size() < n;
+}
+
 // SameStart(dst, src): dst begins at src's first element, so writing dst
 // before src has been read in full would destroy the input. Such a call runs
 // in place through scratch (this covers dst and src being the same array).

@@ -35,15 +35,15 @@ constexpr std::int64_t Digits(std::int64_t n, std::int64_t radix) {
   return d;
 }
 
-// ReverseDigits(x, radix, digits): the low `digits` base-radix digits of x in
-// reverse order (radix a power of two).
-constexpr std::int64_t ReverseDigits(std::int64_t x, std::int64_t radix, std::int64_t digits) {
-  std::int64_t r = 0;
-  for (std::int64_t k = 0; k < digits; ++k) {
-    r = r * radix + x % radix;
-    x /= radix;
-  }
-  return r;
+// FillDigitReversal(t, m, radix): t[0, m) = the base-radix digit reversal over
+// log_radix(m) digits, by the recurrence rev(i) = rev(i / radix) / radix +
+// (i % radix) * (m / radix): one step per entry, so even the 65536-entry
+// tables stay far inside the compiler's evaluation limits.
+template <std::size_t N>
+constexpr void FillDigitReversal(std::array<std::int64_t, N>& t, std::int64_t m,
+                                 std::int64_t radix) {
+  t[0] = 0;
+  for (std::int64_t i = 1; i < m; ++i) t[i] = t[i / radix] / radix + (i % radix) * (m / radix);
 }
 
 template <std::int64_t N, int Rule>
@@ -52,16 +52,15 @@ constexpr std::array<std::int64_t, N> Make() {
   std::array<std::int64_t, N> t{};
   if constexpr (Rule == -24) {
     constexpr std::int64_t h = N / 2;
-    constexpr std::int64_t d = Digits(h, 4);
     static_assert(h >= 4 && Digits(h, 2) % 2 == 0, "rule -24 needs n/2 to be a power of four");
-    for (std::int64_t i = 0; i < N; ++i) t[i] = i / h + 2 * ReverseDigits(i % h, 4, d);
+    FillDigitReversal(t, h, 4);
+    for (std::int64_t i = h; i < N; ++i) t[i] = 2 * t[i - h] + 1;
+    for (std::int64_t i = 0; i < h; ++i) t[i] = 2 * t[i];
   } else {
     static_assert(Rule == 2 || Rule == 4 || Rule == 8);
-    constexpr std::int64_t bits = Digits(N, 2);
-    static_assert(Rule == 2 || bits % (Rule == 4 ? 2 : 3) == 0,
+    static_assert(Rule == 2 || Digits(N, 2) % (Rule == 4 ? 2 : 3) == 0,
                   "a digit reversal needs n to be a power of the radix");
-    constexpr std::int64_t d = Digits(N, Rule);
-    for (std::int64_t i = 0; i < N; ++i) t[i] = ReverseDigits(i, Rule, d);
+    FillDigitReversal(t, N, Rule);
   }
   return t;
 }
