@@ -2,6 +2,8 @@
 // of this test binary is counted while the transforms run (base/testutil).
 // Under the address and thread sanitizers the counting is off and the tests
 // skip.
+#include <cstddef>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,13 +65,19 @@ TYPED_TEST(NoAllocTest, PlanTransformsAllocateNothing) {
   for (const Case& c : cases) {
     auto plan = newPlanWithFeatures<T>(c.n, c.features, c.options);
     ASSERT_TRUE(plan) << c.n;
-    std::vector<T> x(static_cast<std::size_t>(c.n), T(1, 2)), y(x.size());
+    const std::size_t n = static_cast<std::size_t>(c.n);
+    std::vector<T> x(n, T(1, 2)), y(n), shifted(n + 1, T(1, 2));
+    const std::span<T> ahead = std::span<T>(shifted).first(n);
+    const std::span<T> behind = std::span<T>(shifted).subspan(1);
     const long count = CountAllocations([&] {
       EXPECT_TRUE(plan->Forward(y, x));
       EXPECT_TRUE(plan->Inverse(x, y));
       EXPECT_TRUE(plan->Forward(y, y));
       EXPECT_TRUE(plan->Inverse(y, y));
       EXPECT_FALSE(plan->Forward(std::span<T>(), x));
+      // Overlapping, not in place (src moved into dst first).
+      EXPECT_TRUE(plan->Forward(behind, ahead));
+      EXPECT_TRUE(plan->Inverse(ahead, behind));
     });
     EXPECT_EQ(count, 0) << plan->String() << " " << plan->Algorithm();
     const long again = CountAllocations([&] { EXPECT_TRUE(plan->Forward(y, x)); });
@@ -83,11 +91,15 @@ TYPED_TEST(NoAllocTest, FastPlanTransformsAllocateNothing) {
   for (std::int64_t n : {plantest::kPreparedSize, plantest::kPlainSize}) {
     auto plan = NewFastPlan<T>(n);
     ASSERT_TRUE(plan);
-    std::vector<T> x(static_cast<std::size_t>(n), T(1, 2)), y(x.size());
+    std::vector<T> x(static_cast<std::size_t>(n), T(1, 2)), y(x.size()), shifted(x.size() + 1);
+    const std::span<T> ahead = std::span<T>(shifted).first(x.size());
+    const std::span<T> behind = std::span<T>(shifted).subspan(1);
     const long count = CountAllocations([&] {
       plan->Forward(y, x);
       plan->Inverse(x, y);
       plan->Forward(y, y);
+      plan->Forward(behind, ahead);
+      plan->Inverse(ahead, behind);
     });
     EXPECT_EQ(count, 0) << plan->String();
   }

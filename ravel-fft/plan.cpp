@@ -77,10 +77,6 @@ namespace {
 constexpr std::int64_t kRecursiveLeafSizes[] = {4, 8, 16, 32, 64, 128, 256, 512};
 constexpr std::int64_t kRecursiveCacheBytes = 32768;
 
-// The largest length a Bluestein plan pads (2n - 1 must stay representable
-// as a padded power of two).
-constexpr std::int64_t kMaxBluesteinLength = std::int64_t{1} << 61;
-
 template <Complex T>
 std::unique_ptr<bluesteinExecutor<T>> newBluesteinExecutor(std::int64_t n, std::int64_t m,
                                                            fft::bluesteinTables<T> tables) {
@@ -117,7 +113,7 @@ template <Complex T>
 std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
                                                         const cpu::Features& features,
                                                         const PlanOptions& options) {
-  if (n < 1) return base::Unexpected(ErrInvalidLength);
+  if (n < 1 || n > kMaxPlanLength) return base::Unexpected(ErrInvalidLength);
 
   const planner::PlanEstimate<T> estimate = selectPlanEstimate<T>(n, features, options);
   const EngineStrategy s = estimate.Strategy;
@@ -133,7 +129,6 @@ std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
   if (rader) {
     m = n - 1;
   } else if (bluestein) {
-    if (n > kMaxBluesteinLength) return base::Unexpected(ErrInvalidLength);
     m = cheapestPaddedLength(2 * n - 1);
   } else if (recursive) {
     if (math::IsPowerOf2(n)) {
@@ -253,11 +248,16 @@ base::Status validateSlices(std::span<T> dst, std::span<const T> src, std::int64
 
 // transformWith: one checked transform: the plan's codelet first, then its
 // executor, with a scratch set that goes back to the cache however the call
-// ends.
+// ends. A src that overlaps dst elsewhere than in place is moved into dst
+// first, so the transform runs in place on an intact copy.
 template <Complex T>
 base::Status transformWith(const planState<T>& s, std::span<T> dst, std::span<const T> src,
                            bool inverse) {
   if (base::Status st = validateSlices(dst, src, s.n); !st) return st;
+  if (overlapsApart(dst.data(), src.data(), dst.size())) {
+    std::memmove(dst.data(), src.data(), dst.size_bytes());
+    src = dst;
+  }
   auto run = [&](std::span<T> scratch, std::span<T> sub) {
     const CodeletFunc<T> codelet = inverse ? s.inverseCodelet : s.forwardCodelet;
     if (codelet != nullptr &&

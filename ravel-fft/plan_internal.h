@@ -11,6 +11,7 @@
 #define RAVEL_FFT_PLAN_INTERNAL_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -31,6 +32,28 @@
 #include "ravel-fft/options.h"
 
 namespace ravel::fft {
+
+// kMaxPlanLength: the longest length NewPlan and NewFastPlan serve, 2^56. A
+// plan's largest work buffer holds fewer than 4n elements of at most 16
+// bytes (Bluestein pads to m < 4n), so up to this length every buffer stays
+// below 2^62 bytes, within the largest object a 64-bit process can have, and
+// construction fails only when memory runs out (std::bad_alloc). Longer
+// lengths could never be served: they answer ErrInvalidLength before
+// anything is planned or allocated.
+inline constexpr std::int64_t kMaxPlanLength = std::int64_t{1} << 56;
+
+// overlapsApart(dst, src, n): true when the first n elements of dst and src
+// share memory without starting at the same element. Transforms then copy
+// src into dst first (memmove) and run in place, which every executor and
+// codelet supports: the result is the transform of src as it was.
+template <Complex T>
+bool overlapsApart(const T* dst, const T* src, std::size_t n) {
+  if (dst == src || n == 0) return false;
+  const std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst);
+  const std::uintptr_t s = reinterpret_cast<std::uintptr_t>(src);
+  const std::uintptr_t bytes = n * sizeof(T);
+  return d < s + bytes && s < d + bytes;
+}
 
 // planState<T>: everything a Plan holds. Immutable after construction apart
 // from the scratch cache (and the plan-owned buffers, which Reset zeroes).

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <barrier>
+#include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
@@ -9,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fault.h"
+#include "base/testutil/sweep.h"
 #include "ravel-fft/executors.h"
 #include "ravel-fft/fft.h"
 #include "ravel-fft/internal/cpu/cpu.h"
@@ -46,20 +51,10 @@ Plan<T> MustPlan(std::int64_t n, const cpu::Features& features = cpu::DetectFeat
   return std::move(*plan);
 }
 
-// Tolerance(plan): 8 machine epsilons times log2 n; for double-precision
-// Bluestein plans eps times 4n, since their chirp angles are formed from the
-// unreduced k^2 (as large as n pi), so the chirp's rounding grows with n.
+// Tolerance(plan): 8 machine epsilons times log2 n, for every executor.
 template <Complex T>
 long double Tolerance(const Plan<T>& plan) {
-  const std::size_t n = static_cast<std::size_t>(plan.Len());
-  const long double tol = RMSTolerance<T>(n, 8.0);
-  const bool bluestein = dynamic_cast<const bluesteinExecutor<T>*>(
-                             planAccess::state(const_cast<Plan<T>&>(plan)).exec.get()) != nullptr;
-  if (std::same_as<T, Complex128> && bluestein) {
-    return std::max(tol, 4.0L * static_cast<long double>(n) *
-                             std::numeric_limits<double>::epsilon());
-  }
-  return tol;
+  return RMSTolerance<T>(static_cast<std::size_t>(plan.Len()), 8.0);
 }
 
 // CheckPlan: forward and inverse, out of place and in place, against the
@@ -113,6 +108,7 @@ TEST(PlanOracleTest, LongDFTMatchesNaiveDFT) {
 TYPED_TEST(PlanTypedTest, EveryLengthUpTo2048MatchesReference) {
   using T = TypeParam;
   for (std::int64_t n = 1; n <= 2048; ++n) {
+    if (!base::testutil::Sampled(static_cast<std::size_t>(n - 1))) continue;
     auto plan = NewPlan<T>(n);
     ASSERT_TRUE(plan) << n;
     ASSERT_EQ(plan->Len(), n);
@@ -155,6 +151,53 @@ TYPED_TEST(PlanTypedTest, LargeLengthsMatchReference) {
     EXPECT_TRUE(CheckPlan(*plan));
   }
 }
+
+// Double-precision Bluestein up to 2^20 + 1 points (prime, composite with
+// large prime factors, smooth but padded): a few epsilons, forward, inverse
+// and round trip, at every length. The chirp's exponent k^2 is reduced
+// modulo 2n before its angle is formed; unreduced, the angle reaches n pi
+// and the error grew with n (7e-13 at 4099, 2e-10 at 2^20 - 1). The
+// oracle (a long-double chirp convolution) is checked by direct sums at a
+// few bins. One test per length; the longest are sampled in quick sweeps.
+constexpr std::int64_t kBluesteinLengths[] = {13,     4099,          10007,        131071,
+                                              720720, (1 << 20) - 1, (1 << 20) + 1};
+constexpr std::size_t kBluesteinAlwaysRun = 3;  // the first three, in every sweep
+
+class PlanBluesteinAccuracyTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PlanBluesteinAccuracyTest, DoublePrecisionWithinFewEpsilons) {
+  using T = Complex128;
+  constexpr long double kLimit = 3e-15L;
+  const std::size_t i = GetParam();
+  if (i >= kBluesteinAlwaysRun && !base::testutil::Sampled(i - kBluesteinAlwaysRun, 4)) {
+    GTEST_SKIP() << "not sampled in a quick sweep";
+  }
+  const std::int64_t n = kBluesteinLengths[i];
+  const std::size_t un = static_cast<std::size_t>(n);
+  auto plan = MustPlan<T>(n);
+  ASSERT_NE(dynamic_cast<const bluesteinExecutor<T>*>(State(plan).exec.get()), nullptr);
+  const std::vector<T> x = Noise<T>(un, 1);
+  const std::vector<LongComplex>& want = CachedReference(un, false);
+  const auto wide = testutil::Widen(std::span<const T>(x));
+  for (std::size_t k : {std::size_t{1}, un / 3, un - 1}) {
+    const LongComplex direct = testutil::DirectBin(std::span<const LongComplex>(wide), k, false);
+    ASSERT_LE(std::abs(direct - want[k]), 1e-16L * std::abs(direct)) << "oracle bin " << k;
+  }
+  std::vector<T> y(un), z(un);
+  ASSERT_TRUE(plan.Forward(y, x));
+  EXPECT_LE(RelativeRMSError(std::span<const T>(y), want), kLimit) << "forward";
+  ASSERT_TRUE(plan.Inverse(z, y));
+  EXPECT_LE(RelativeRMSError(std::span<const T>(z), wide), kLimit) << "round trip";
+  ASSERT_TRUE(plan.Inverse(z, x));
+  EXPECT_LE(RelativeRMSError(std::span<const T>(z), CachedReference(un, true)), kLimit)
+      << "inverse";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PlanBluesteinAccuracyTest,
+                         ::testing::Range(std::size_t{0}, std::size(kBluesteinLengths)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return "n" + std::to_string(kBluesteinLengths[info.param]);
+                         });
 
 // ---------------------------------------------------------------------------
 // Strategies, executors and names
@@ -371,12 +414,61 @@ TYPED_TEST(PlanTypedTest, InvalidLengths) {
     EXPECT_TRUE(plan.error().Is(ErrInvalidLength));
     EXPECT_EQ(plan.error().Message(), "ravel-fft: invalid FFT length");
   }
-  // Bluestein lengths above 2^61 (neither smooth nor prime) are refused
-  // before anything is allocated.
-  for (std::int64_t n : {(std::int64_t{1} << 61) + 1, std::numeric_limits<std::int64_t>::max()}) {
-    auto plan = NewPlan<T>(n);
+  // Lengths above 2^56, whose work buffers no address space holds, are
+  // refused before anything is planned or allocated, whatever strategy they
+  // would take (powers of two, a prime, Bluestein and smooth lengths); none
+  // throws.
+  const std::int64_t one = 1;
+  for (std::int64_t n : {kMaxPlanLength + 1, one << 60, (one << 61) - 1, (one << 61) + 1,
+                         3 * (one << 60), one << 62, std::numeric_limits<std::int64_t>::max()}) {
+    std::expected<Plan<T>, base::Error> plan = base::Unexpected(ErrNilSlice);
+    ASSERT_NO_THROW(plan = NewPlan<T>(n)) << n;
     ASSERT_FALSE(plan) << n;
-    EXPECT_TRUE(plan.error().Is(ErrInvalidLength));
+    EXPECT_TRUE(plan.error().Is(ErrInvalidLength)) << n;
+  }
+}
+
+// dst and src overlapping without being the same array: the transform of src
+// as it was (the plan moves src into dst first), for every executor, both
+// directions; only dst is written.
+TYPED_TEST(PlanTypedTest, OverlappingArrays) {
+  using T = TypeParam;
+  PlanOptions recursive;
+  recursive.Strategy = 6;
+  struct Case {
+    std::int64_t n;
+    std::ptrdiff_t shift;  // dst = src + shift
+    PlanOptions options;
+  };
+  const Case cases[] = {
+      {16, 1, {}},     {1024, 1, {}},   {1024, 512, {}},  {1024, -1023, {}},
+      {2048, 1, {}},   {2048, -1, {}},  {263, 1, {}},     {13, -5, {}},
+      {97, 1, {}},     {360, 7, {}},    {4099, -2, {}},   {512, 3, recursive},
+  };
+  for (const Case& c : cases) {
+    auto plan = MustPlan<T>(c.n, cpu::DetectFeatures(), c.options);
+    const std::size_t n = static_cast<std::size_t>(c.n);
+    const std::size_t gap = static_cast<std::size_t>(c.shift < 0 ? -c.shift : c.shift);
+    for (bool inverse : {false, true}) {
+      // One buffer of n + gap elements: src at the front when dst follows it.
+      std::vector<T> buf = Noise<T>(n + gap, 2);
+      const std::size_t srcAt = c.shift > 0 ? 0 : gap, dstAt = c.shift > 0 ? gap : 0;
+      const std::vector<T> x = Noise<T>(n, 1);
+      std::copy(x.begin(), x.end(), buf.begin() + static_cast<std::ptrdiff_t>(srcAt));
+      const std::vector<T> before = buf;
+      const std::span<T> dst(buf.data() + dstAt, n);
+      const std::span<const T> src(buf.data() + srcAt, n);
+      auto st = inverse ? plan.Inverse(dst, src) : plan.Forward(dst, src);
+      ASSERT_TRUE(st) << c.n << " " << c.shift;
+      EXPECT_LE(RelativeRMSError(std::span<const T>(dst), CachedReference(n, inverse)),
+                Tolerance(plan))
+          << plan.String() << " shift " << c.shift << (inverse ? " inverse" : " forward");
+      for (std::size_t i = 0; i < buf.size(); ++i) {
+        if (i < dstAt || i >= dstAt + n) {
+          ASSERT_EQ(buf[i], before[i]) << c.n << " at " << i;
+        }
+      }
+    }
   }
 }
 
@@ -428,7 +520,7 @@ TYPED_TEST(PlanTypedTest, CodeletRunsFirst) {
   using T = TypeParam;
   plantest::RegisterTestCodelets();
   auto plan = MustPlan<T>(plantest::kCountedSize);
-  EXPECT_EQ(plan.Algorithm(), "test_counted32");
+  EXPECT_EQ(plan.Algorithm(), "test_counted");
   const long before = plantest::gCountedCalls.load();
   EXPECT_TRUE(CheckPlan(plan));
   // Four forward and four inverse calls, each answered by the codelet alone.
@@ -439,7 +531,7 @@ TYPED_TEST(PlanTypedTest, RefusingCodeletFallsBackToExecutor) {
   using T = TypeParam;
   plantest::RegisterTestCodelets();
   auto plan = MustPlan<T>(plantest::kRefusingSize);
-  EXPECT_EQ(plan.Algorithm(), "test_refusing16384");
+  EXPECT_EQ(plan.Algorithm(), "test_refusing");
   EXPECT_TRUE(CheckPlan(plan));
 }
 
@@ -458,7 +550,7 @@ TYPED_TEST(PlanTypedTest, PreparedCodeletTables) {
   EXPECT_TRUE(CheckPlan(plan));
 
   auto plain = MustPlan<T>(plantest::kPlainSize);
-  EXPECT_EQ(plain.Algorithm(), "test_plain128");
+  EXPECT_EQ(plain.Algorithm(), "test_plain");
   EXPECT_EQ(State(plain).codeletTwiddleInverse.data(), State(plain).twiddle.data());
   EXPECT_TRUE(CheckPlan(plain));
 }
@@ -468,10 +560,11 @@ TYPED_TEST(PlanTypedTest, PreparedCodeletTables) {
 TYPED_TEST(PlanTypedTest, BluesteinSubTransform) {
   using T = TypeParam;
   plantest::RegisterTestCodelets();
-  auto plan = MustPlan<T>(13);  // m = 32: the counted test pair
+  // Padded to the counted test pair's size.
+  auto plan = MustPlan<T>(plantest::kBluesteinCountedLength);
   const auto* e = dynamic_cast<const bluesteinExecutor<T>*>(State(plan).exec.get());
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->m, 32);
+  EXPECT_EQ(e->m, plantest::kCountedSize);
   ASSERT_TRUE(e->tables.sub.has_value());
   EXPECT_EQ(e->tables.sub->Forward, &plantest::CountedForward<T>);
   const long before = plantest::gCountedCalls.load();
@@ -479,12 +572,13 @@ TYPED_TEST(PlanTypedTest, BluesteinSubTransform) {
   // Four transforms, each one convolution of two sub-transforms.
   EXPECT_EQ(plantest::gCountedCalls.load() - before, 8);
 
-  auto refused = MustPlan<T>(8191);  // m = 16384: the refusing test pair
+  // Padded to the refusing test pair's size.
+  auto refused = MustPlan<T>(plantest::kBluesteinRefusingLength);
   const auto* r = dynamic_cast<const bluesteinExecutor<T>*>(State(refused).exec.get());
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->m, 16384);
+  EXPECT_EQ(r->m, plantest::kRefusingSize);
   EXPECT_FALSE(r->tables.sub.has_value());
-  EXPECT_EQ(r->tables.bitrev.size(), 16384u);
+  EXPECT_EQ(r->tables.bitrev.size(), static_cast<std::size_t>(plantest::kRefusingSize));
   EXPECT_TRUE(CheckPlan(refused));
 }
 
