@@ -1,11 +1,14 @@
 // Fast plans: the registered forward and inverse codelet of one power-of-two
 // size, their twiddle tables and one scratch buffer, bound once.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <memory>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/fault.h"
@@ -37,20 +40,38 @@ fastPlanState<T>& FastPlan<T>::state() const {
   return *state_;
 }
 
+namespace {
+
+// runFast: one transform through a bound codelet. A src whose first n
+// elements overlap dst's elsewhere than in place is moved into dst first and
+// transformed there in place (arrays shorter than n go to the codelet as
+// they are, which refuses them).
+template <Complex T>
+void runFast(CodeletFunc<T> codelet, std::span<T> dst, std::span<const T> src,
+             std::span<const T> twiddle, std::span<T> scratch, std::int64_t n) {
+  const std::size_t un = static_cast<std::size_t>(n);
+  if (dst.size() >= un && src.size() >= un && overlapsApart(dst.data(), src.data(), un)) {
+    std::memmove(dst.data(), src.data(), un * sizeof(T));
+    dst = dst.first(un);
+    src = dst;
+  }
+  if (!codelet(dst, src, twiddle, scratch)) {
+    base::Panic("ravelfft: FastPlan codelet rejected its input (caller contract violated?)");
+  }
+}
+
+}  // namespace
+
 template <Complex T>
 void FastPlan<T>::Forward(std::span<T> dst, std::span<const T> src) {
   fastPlanState<T>& s = state();
-  if (!s.forwardFunc(dst, src, s.codeletTwiddleForward, s.scratch.span())) {
-    base::Panic("ravelfft: FastPlan codelet rejected its input (caller contract violated?)");
-  }
+  runFast<T>(s.forwardFunc, dst, src, s.codeletTwiddleForward, s.scratch.span(), s.n);
 }
 
 template <Complex T>
 void FastPlan<T>::Inverse(std::span<T> dst, std::span<const T> src) {
   fastPlanState<T>& s = state();
-  if (!s.inverseFunc(dst, src, s.codeletTwiddleInverse, s.scratch.span())) {
-    base::Panic("ravelfft: FastPlan codelet rejected its input (caller contract violated?)");
-  }
+  runFast<T>(s.inverseFunc, dst, src, s.codeletTwiddleInverse, s.scratch.span(), s.n);
 }
 
 template <Complex T>
@@ -81,7 +102,7 @@ void FastPlan<T>::Close() {}
 
 template <Complex T>
 std::expected<FastPlan<T>, base::Error> NewFastPlan(std::int64_t n) {
-  if (!math::IsPowerOf2(n)) return base::Unexpected(ErrInvalidLength);
+  if (!math::IsPowerOf2(n) || n > kMaxPlanLength) return base::Unexpected(ErrInvalidLength);
   const cpu::Features features = cpu::DetectFeatures();
   const planner::PlanEstimate<T> estimate =
       planner::EstimatePlan<T>(n, nullptr, fftypes::KernelStrategy::kAuto, features);
@@ -104,6 +125,18 @@ std::expected<FastPlan<T>, base::Error> NewFastPlan(std::int64_t n) {
   s->codeletTwiddleInverse =
       prepareCodeletTwiddles<T>(n, estimate.InverseTwiddleSize, estimate.InversePrepareTwiddle,
                                 true, plain, s->codeletTwiddleInverseBacking);
+
+  // One in-place transform of zeros per direction: whatever a codelet builds
+  // on its first call (index and group tables, pooled work arrays,
+  // sub-transform tables) is built here, not on the caller's first transform
+  // (often on the audio thread). A refusal is left to the first real call to
+  // report.
+  {
+    std::vector<T> zeros(static_cast<std::size_t>(n));
+    const std::span<T> io(zeros);
+    (void)s->forwardFunc(io, io, s->codeletTwiddleForward, s->scratch.span());
+    (void)s->inverseFunc(io, io, s->codeletTwiddleInverse, s->scratch.span());
+  }
   return planAccess::makeFastPlan<T>(std::move(s));
 }
 

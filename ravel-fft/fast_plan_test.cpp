@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -70,7 +72,11 @@ template <Complex T>
 
 TYPED_TEST(FastPlanTest, InvalidLengths) {
   using T = TypeParam;
-  for (std::int64_t n : {0, -8, 12, 3, 1000}) {
+  // Powers of two above 2^56 are refused like any other length NewPlan
+  // cannot serve (not "not implemented").
+  const std::int64_t one = 1;
+  for (std::int64_t n : {std::int64_t{0}, std::int64_t{-8}, std::int64_t{12}, std::int64_t{3},
+                         std::int64_t{1000}, one << 57, one << 62}) {
     auto plan = NewFastPlan<T>(n);
     ASSERT_FALSE(plan) << n;
     EXPECT_TRUE(plan.error().Is(ErrInvalidLength)) << n;
@@ -119,14 +125,16 @@ TYPED_TEST(FastPlanTest, BindsTheRegisteredPair) {
   auto plan = MustFastPlan<T>(plantest::kCountedSize);
   auto& s = State(plan);
   EXPECT_EQ(plan.Len(), plantest::kCountedSize);
-  EXPECT_EQ(plan.Algorithm(), "test_counted32");
+  EXPECT_EQ(plan.Algorithm(), "test_counted");
   EXPECT_EQ(plan.String(), std::string("FastPlan[") + std::string(fftypes::TypeName<T>()) +
-                               "](32, test_counted32)");
+                               "](" + std::to_string(plantest::kCountedSize) +
+                               ", test_counted)");
   EXPECT_EQ(s.strategy, fftypes::KernelStrategy::kDIT);
   EXPECT_EQ(s.forwardFunc, &plantest::CountedForward<T>);
   EXPECT_EQ(s.inverseFunc, &plantest::CountedInverse<T>);
-  ASSERT_EQ(s.twiddle.size(), 32u);
-  ASSERT_EQ(s.scratch.size(), 32u);
+  const std::size_t n = static_cast<std::size_t>(plantest::kCountedSize);
+  ASSERT_EQ(s.twiddle.size(), n);
+  ASSERT_EQ(s.scratch.size(), n);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.twiddle.data()) % 64, 0u);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.scratch.data()) % 64, 0u);
   // Plain tables on both sides: the rows have no preparation.
@@ -134,8 +142,8 @@ TYPED_TEST(FastPlanTest, BindsTheRegisteredPair) {
   EXPECT_EQ(s.codeletTwiddleInverse.data(), s.twiddle.data());
   EXPECT_TRUE(s.codeletTwiddleForwardBacking.empty());
   // The twiddle table is exp(-2 pi i k/n).
-  const auto want = testutil::TwiddleTable<T>(32);
-  for (std::size_t k = 0; k < 32; ++k) {
+  const auto want = testutil::TwiddleTable<T>(n);
+  for (std::size_t k = 0; k < n; ++k) {
     EXPECT_NEAR(std::abs(s.twiddle[k] - want[k]), 0.0, 1e-7) << k;
   }
   const long before = plantest::gCountedCalls.load();
@@ -147,8 +155,9 @@ TYPED_TEST(FastPlanTest, PreparedTablesPerDirection) {
   using T = TypeParam;
   auto plan = MustFastPlan<T>(plantest::kPreparedSize);
   auto& s = State(plan);
-  ASSERT_EQ(s.codeletTwiddleForwardBacking.size(), 64u);
-  ASSERT_EQ(s.codeletTwiddleInverseBacking.size(), 64u);
+  const std::size_t n = static_cast<std::size_t>(plantest::kPreparedSize);
+  ASSERT_EQ(s.codeletTwiddleForwardBacking.size(), n);
+  ASSERT_EQ(s.codeletTwiddleInverseBacking.size(), n);
   EXPECT_EQ(s.codeletTwiddleForward.data(), s.codeletTwiddleForwardBacking.data());
   EXPECT_EQ(s.codeletTwiddleInverse.data(), s.codeletTwiddleInverseBacking.data());
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.codeletTwiddleInverse.data()) % 64, 0u);
@@ -174,12 +183,13 @@ TYPED_TEST(FastPlanTest, ZeroTwiddleSizeKeepsThePlainTable) {
 TYPED_TEST(FastPlanTest, RoundTrip) {
   using T = TypeParam;
   auto plan = MustFastPlan<T>(plantest::kPlainSize);
-  const std::vector<T> x = Noise<T>(128, 4);
-  std::vector<T> y(128), z(128);
+  const std::size_t n = static_cast<std::size_t>(plantest::kPlainSize);
+  const std::vector<T> x = Noise<T>(n, 4);
+  std::vector<T> y(n), z(n);
   plan.Forward(y, x);
   plan.Inverse(z, y);
   EXPECT_LE(RelativeRMSError(std::span<const T>(z), testutil::Widen(std::span<const T>(x))),
-            RMSTolerance<T>(128, 8.0));
+            RMSTolerance<T>(n, 8.0));
 }
 
 // A refused call (wrong lengths, or a codelet that refuses) is a broken
@@ -187,7 +197,8 @@ TYPED_TEST(FastPlanTest, RoundTrip) {
 TYPED_TEST(FastPlanTest, RefusedCallFaults) {
   using T = TypeParam;
   auto plan = MustFastPlan<T>(plantest::kPlainSize);
-  std::vector<T> shortBuf(127), ok(128);
+  const std::size_t n = static_cast<std::size_t>(plantest::kPlainSize);
+  std::vector<T> shortBuf(n - 1), ok(n);
   const char* text = "ravelfft: FastPlan codelet rejected its input (caller contract violated?)";
   for (bool inverse : {false, true}) {
     try {
@@ -207,11 +218,51 @@ TYPED_TEST(FastPlanTest, RefusedCallFaults) {
   EXPECT_THROW(refusing.Inverse(out, big), base::Fault);
 }
 
+// dst and src overlapping without being the same array: the transform of src
+// as it was; only dst is written. The test rows and, when registered, the
+// plug-in's 1024-point pair.
+TYPED_TEST(FastPlanTest, OverlappingArrays) {
+  using T = TypeParam;
+  std::vector<std::int64_t> sizes = {plantest::kPreparedSize, plantest::kPlainSize};
+  if (registry::RegistryOf<T>().Lookup(1024, cpu::DetectFeatures()) != nullptr) {
+    sizes.push_back(1024);
+  }
+  for (std::int64_t size : sizes) {
+    auto plan = MustFastPlan<T>(size);
+    const std::size_t n = static_cast<std::size_t>(size);
+    for (std::ptrdiff_t shift : {std::ptrdiff_t{1}, std::ptrdiff_t{-1}, std::ptrdiff_t{-33}}) {
+      for (bool inverse : {false, true}) {
+        const std::size_t gap = static_cast<std::size_t>(shift < 0 ? -shift : shift);
+        std::vector<T> buf = Noise<T>(n + gap, 2);
+        const std::size_t srcAt = shift > 0 ? 0 : gap, dstAt = shift > 0 ? gap : 0;
+        const std::vector<T> x = Noise<T>(n, 1);
+        std::copy(x.begin(), x.end(), buf.begin() + static_cast<std::ptrdiff_t>(srcAt));
+        const std::vector<T> before = buf;
+        const std::span<T> dst(buf.data() + dstAt, n);
+        const std::span<const T> src(buf.data() + srcAt, n);
+        if (inverse) {
+          plan.Inverse(dst, src);
+        } else {
+          plan.Forward(dst, src);
+        }
+        EXPECT_LE(RelativeRMSError(std::span<const T>(dst), plantest::CachedReference(n, inverse)),
+                  RMSTolerance<T>(n, 8.0))
+            << plan.String() << " shift " << shift << (inverse ? " inverse" : " forward");
+        for (std::size_t i = 0; i < buf.size(); ++i) {
+          if (i < dstAt || i >= dstAt + n) {
+            ASSERT_EQ(buf[i], before[i]) << size << " at " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
 TYPED_TEST(FastPlanTest, MoveKeepsThePlan) {
   using T = TypeParam;
   auto plan = MustFastPlan<T>(plantest::kPlainSize);
   FastPlan<T> moved = std::move(plan);
-  EXPECT_EQ(moved.Len(), 128);
+  EXPECT_EQ(moved.Len(), plantest::kPlainSize);
   EXPECT_TRUE(CheckFastPlan(moved));
   EXPECT_THROW((void)plan.Len(), base::Fault);  // NOLINT: use after move on purpose
 }

@@ -10,15 +10,17 @@
 // Units and conventions: Forward computes X[k] = sum_j x[j] exp(-2 pi i jk/n)
 // without scaling; Inverse uses exp(+2 pi i jk/n) and is scaled by 1/n, so
 // Inverse(Forward(x)) returns x to rounding. dst and src hold exactly n
-// elements and may be the same array (in place).
+// elements and may be the same array (in place). They may also overlap
+// otherwise (dst = src + 1, say): the result is then the transform of src as
+// it was before the call (src is moved into dst first; only dst is written).
 //
-// Plan<T> (NewPlan) serves every length n >= 1. It checks its arguments and
-// answers error values (ErrNilSlice, ErrLengthMismatch). Any number of
-// threads may transform with one plan at the same time; each call takes its
-// own scratch set. A single caller allocates nothing after construction and
-// takes no lock of the plan's (lengths that reach the mixed-radix engine
-// briefly lock its buffer pools); each further concurrent caller makes one
-// more scratch set, once.
+// Plan<T> (NewPlan) serves every length n from 1 to 2^56. It checks its
+// arguments and answers error values (ErrNilSlice, ErrLengthMismatch). Any
+// number of threads may transform with one plan at the same time; each call
+// takes its own scratch set. A single caller allocates nothing after
+// construction and takes no lock of the plan's (lengths that reach the
+// mixed-radix engine briefly lock its buffer pools); each further concurrent
+// caller makes one more scratch set, once.
 //
 // FastPlan<T> (NewFastPlan) binds the registered codelet pair of a
 // power-of-two size: one indirect call per transform, no argument checks, one
@@ -120,9 +122,10 @@ class FastPlan {
   ~FastPlan();
 
   // Forward(dst, src), Inverse(dst, src): dst and src must hold exactly Len()
-  // elements (not verified; they may be the same array). A codelet that
-  // refuses the call throws base::Fault ("ravelfft: FastPlan codelet
-  // rejected its input (caller contract violated?)"). One thread at a time.
+  // elements (not verified; they may be the same array or overlap otherwise,
+  // as for Plan). A codelet that refuses the call throws base::Fault
+  // ("ravelfft: FastPlan codelet rejected its input (caller contract
+  // violated?)"). One thread at a time.
   void Forward(std::span<T> dst, std::span<const T> src);
   void Inverse(std::span<T> dst, std::span<const T> src);
 
@@ -152,14 +155,16 @@ using FastPlanComplex64 = FastPlan<Complex64>;
 using FastPlanComplex128 = FastPlan<Complex128>;
 
 // NewPlan<T>(n): a plan for length n >= 1 on this processor, planned by the
-// untimed estimate; ErrInvalidLength for n < 1 (and for lengths beyond what
-// the engines can pad, above 2^61).
+// untimed estimate; ErrInvalidLength for n < 1 and for n above 2^56 (no
+// 64-bit address space holds the work buffers of such lengths, up to 4n
+// elements). Within that range only a real allocation failure is an error
+// of another kind (std::bad_alloc).
 template <Complex T>
 [[nodiscard]] std::expected<Plan<T>, base::Error> NewPlan(std::int64_t n);
 
-// NewFastPlan<T>(n): the fast plan of a power-of-two n; ErrInvalidLength for
-// any other n, ErrNotImplemented when no codelet pair is registered for n on
-// this processor (then use NewPlan).
+// NewFastPlan<T>(n): the fast plan of a power-of-two n up to 2^56;
+// ErrInvalidLength for any other n, ErrNotImplemented when no codelet pair is
+// registered for n on this processor (then use NewPlan).
 template <Complex T>
 [[nodiscard]] std::expected<FastPlan<T>, base::Error> NewFastPlan(std::int64_t n);
 
@@ -173,6 +178,13 @@ extern template std::expected<FastPlan<Complex64>, base::Error> NewFastPlan<Comp
     std::int64_t);
 extern template std::expected<FastPlan<Complex128>, base::Error> NewFastPlan<Complex128>(
     std::int64_t);
+
+// RegisterCodelets(): creates both codelet registries and registers every
+// codelet row in them (the first call; later calls return at once). Plans
+// do it themselves when they first need a registry; a module's ordered
+// start-up calls it first so the work is done at load time. Runs no
+// transform code; thread-safe.
+void RegisterCodelets();
 
 }  // namespace ravel::fft
 

@@ -11,12 +11,14 @@
 //                       (Noise agrees in both precisions); the inverse
 //                       reference follows from it by index reversal.
 //   RegisterTestCodelets()
-//                       registers, once per process, portable test rows that
-//                       outrank every other row of their size in both
-//                       registries: kPreparedSize (prepared twiddle tables),
-//                       kPlainSize (a twiddle-size function answering 0),
-//                       kCountedSize (counts its calls, plain table) and
-//                       kRefusingSize (refuses every call).
+//                       registers, once per process, portable test rows in
+//                       both registries, at powers of two that no codelet
+//                       table registers (so they never sort among real rows
+//                       and every real size keeps its rows): kPreparedSize
+//                       (prepared twiddle tables), kPlainSize (a twiddle-size
+//                       function answering 0), kCountedSize (counts its
+//                       calls, plain table) and kRefusingSize (refuses every
+//                       call).
 //
 // Single-threaded helpers except the counters, which are atomic.
 #ifndef RAVEL_FFT_PLAN_TESTING_H_
@@ -154,10 +156,15 @@ inline const std::vector<LongComplex>& CachedReference(std::size_t n, bool inver
 // ---------------------------------------------------------------------------
 // Test codelet rows
 
-inline constexpr std::int64_t kPreparedSize = 64;
-inline constexpr std::int64_t kPlainSize = 128;
-inline constexpr std::int64_t kCountedSize = 32;
-inline constexpr std::int64_t kRefusingSize = 16384;
+// The codelet tables register powers of two up to 65536 only.
+inline constexpr std::int64_t kCountedSize = std::int64_t{1} << 17;
+inline constexpr std::int64_t kRefusingSize = std::int64_t{1} << 18;
+inline constexpr std::int64_t kPreparedSize = std::int64_t{1} << 19;
+inline constexpr std::int64_t kPlainSize = std::int64_t{1} << 20;
+
+// Prime lengths whose Bluestein padding is kCountedSize and kRefusingSize.
+inline constexpr std::int64_t kBluesteinCountedLength = 65521;
+inline constexpr std::int64_t kBluesteinRefusingLength = 131071;
 
 // Calls of the kCountedSize rows (both precisions, both directions).
 inline std::atomic<long> gCountedCalls{0};
@@ -228,7 +235,7 @@ bool Refuse(std::span<T>, std::span<const T>, std::span<const T>, std::span<T>) 
   return false;
 }
 
-// TestRow: a generic-level row that sorts above every real row of its size.
+// TestRow: a generic-level row (at a size without real rows).
 template <fftypes::Complex T>
 registry::CodeletEntry<T> TestRow(std::int64_t size, const char* signature,
                                   fftypes::CodeletFunc<T> forward,
@@ -249,17 +256,17 @@ registry::CodeletEntry<T> TestRow(std::int64_t size, const char* signature,
 template <fftypes::Complex T>
 void RegisterTestRows() {
   auto& reg = registry::RegistryOf<T>();
-  auto prepared = TestRow<T>(kPreparedSize, "test_prepared64", PortableForward<T>,
+  auto prepared = TestRow<T>(kPreparedSize, "test_prepared", PortableForward<T>,
                              PreparedInverse<T>);
   prepared.TwiddleSize = PreparedTwiddleSize;
   prepared.PrepareTwiddle = PrepareConjugated<T>;
   reg.Register(prepared);
-  auto plain = TestRow<T>(kPlainSize, "test_plain128", PortableForward<T>, PortableInverse<T>);
+  auto plain = TestRow<T>(kPlainSize, "test_plain", PortableForward<T>, PortableInverse<T>);
   plain.TwiddleSize = ZeroTwiddleSize;
   plain.PrepareTwiddle = PrepareConjugated<T>;
   reg.Register(plain);
-  reg.Register(TestRow<T>(kCountedSize, "test_counted32", CountedForward<T>, CountedInverse<T>));
-  reg.Register(TestRow<T>(kRefusingSize, "test_refusing16384", Refuse<T>, Refuse<T>));
+  reg.Register(TestRow<T>(kCountedSize, "test_counted", CountedForward<T>, CountedInverse<T>));
+  reg.Register(TestRow<T>(kRefusingSize, "test_refusing", Refuse<T>, Refuse<T>));
 }
 
 inline void RegisterTestCodelets() {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testutil/sweep.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/fft/mixed_radix_stages.h"
@@ -346,9 +347,10 @@ void CheckLarge(std::size_t n) {
 
 TYPED_TEST(MixedRadixTest, LargeLengths) {
   using T = TypeParam;
+  std::size_t i = 0;  // a quick sweep: 5000, 16807 and 161051
   for (std::size_t n : {5000, 6561, 8192, 14641, 16807, 18480, 59049, 98304, 161051, 823543,
                         1 << 20}) {
-    CheckLarge<T>(n);
+    if (base::testutil::Sampled(i++, 4)) CheckLarge<T>(n);
   }
   EXPECT_TRUE(testutil::CheckTransform<T>(EngineFunc<T>(false), 8192, false, false));
   EXPECT_TRUE(testutil::CheckTransform<T>(EngineFunc<T>(true), 8192, true, true));

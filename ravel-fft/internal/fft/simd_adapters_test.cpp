@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ravel-fft/internal/asm/amd64/standins.h"
 #include "ravel-fft/internal/fft/bitrev_cache.h"
 #include "ravel-fft/internal/fft/simd_fakes_testing.h"
 #include "ravel-fft/testutil/reference.h"
@@ -23,12 +24,27 @@ using Names = std::vector<std::string>;
 
 // Every entry of the default table declines and leaves all four spans (and
 // the fifth) alone, whatever the length: the portable paths do all the work
-// until the SIMD kernels exist.
+// until the SIMD kernels exist. The exceptions are the kernels on portable
+// stand-ins (asm/amd64/standins.h), which compute: a fixed-size one accepts
+// exactly its own size; every call that declines leaves everything alone.
 template <Complex T, class Fn>
 void ExpectDeclinesUntouched(Fn fn, std::string_view name) {
+  const std::string forward =
+      name.starts_with("Inverse") ? "Forward" + std::string(name.substr(7)) : std::string(name);
+  const bool standIn = asm_amd64::IsStandIn(forward);
+  std::size_t own = 0;  // a fixed-size kernel's size
+  if (const std::size_t at = name.find("Size"); at != std::string_view::npos) {
+    for (std::size_t i = at + 4; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+      own = own * 10 + static_cast<std::size_t>(name[i] - '0');
+    }
+  }
   for (std::size_t n : {0, 1, 4, 8, 16, 32, 64, 128, 512, 1024}) {
     const auto r = RunOn<T>(fn, n);
-    EXPECT_FALSE(r.ok) << name << " n=" << n;
+    if (!standIn) {
+      EXPECT_FALSE(r.ok) << name << " n=" << n;
+    } else if (own != 0) {
+      EXPECT_EQ(r.ok, n == own) << name << " n=" << n;
+    }
     EXPECT_TRUE(r.clean) << name << " n=" << n;
   }
 }

@@ -274,7 +274,8 @@ TYPED_TEST(EstimateTest, RegistryRowUnderEachFeatureSet) {
       {"sse3", "dit1024_radix2_generic"},
       {"avx2_no_fma", "dit1024_radix2_generic"},
       {"avx2_fma", "dit1024_ladder_avx2"},
-      {"avx512", "dit1024_radix2_avx512"}};
+      {"avx512", "dit1024_radix2_avx512"},
+      {"avx512_no_avx2", "dit1024_radix2_generic"}};
   for (const auto& set : fs::AllFeatureSets()) {
     SCOPED_TRACE(set.name);
     const PlanEstimate<T> e = this->Estimate(1024, nullptr, 0, set.features);

@@ -47,7 +47,8 @@ bool SupportsLevel(SIMDLevel level, const cpu::Features& features) {
       // The AVX2 routines use fused multiply-add as well.
       return features.HasAVX2 && features.HasFMA;
     case SIMDLevel::kAVX512:
-      return features.HasAVX512;
+      // The AVX-512 routines use AVX2 and fused multiply-add as well.
+      return features.HasAVX512 && features.HasAVX2 && features.HasFMA;
     case SIMDLevel::kNEON:
       return features.HasNEON;
   }
@@ -81,40 +82,56 @@ CodeletRegistry<T>::~CodeletRegistry() = default;
 
 template <Complex T>
 void CodeletRegistry<T>::Register(CodeletEntry<T> entry) {
+  RegisterTable(std::span<const CodeletEntry<T>>(&entry, 1));
+}
+
+template <Complex T>
+void CodeletRegistry<T>::RegisterTable(std::span<const CodeletEntry<T>> entries) {
+  if (entries.empty()) return;
   std::lock_guard<std::mutex> lock(mu_);
   const Map* current = published_.load(std::memory_order_acquire);
 
-  // The size's new list: the old rows in their order, then the new row, then
-  // a stable sort by rank and priority (both descending).
-  auto rows = std::make_unique<Rows>();
-  const Rows* old = current->Find(entry.Size);
-  if (old != nullptr) {
-    rows->reserve(old->size() + 1);
-    rows->insert(rows->end(), old->begin(), old->end());
-  }
-  const std::int64_t size = entry.Size;
-  rows->push_back(std::move(entry));
-  std::stable_sort(rows->begin(), rows->end(),
-                   [](const CodeletEntry<T>& a, const CodeletEntry<T>& b) {
-                     const int ra = a.rank();
-                     const int rb = b.rank();
-                     if (ra != rb) return ra > rb;
-                     return a.Priority > b.Priority;
-                   });
-
-  // The new map: every other size shares its list with the old map.
+  // The new map: every size the table does not touch shares its list with
+  // the old map. A touched size gets one new list: the old rows in their
+  // order, then each new row appended and placed by a stable sort by rank
+  // and priority (both descending), which keeps registration order on ties.
   auto next = std::make_unique<Map>();
   next->sizes = current->sizes;
-  auto it = std::lower_bound(
-      next->sizes.begin(), next->sizes.end(), size,
-      [](const auto& e, std::int64_t s) { return e.first < s; });
-  if (it != next->sizes.end() && it->first == size) {
-    it->second = rows.get();
-  } else {
-    next->sizes.insert(it, {size, rows.get()});
+  std::vector<std::pair<std::int64_t, Rows*>> touched;
+  for (const CodeletEntry<T>& entry : entries) {
+    const std::int64_t size = entry.Size;
+    Rows* rows = nullptr;
+    for (auto& [s, r] : touched) {
+      if (s == size) rows = r;
+    }
+    if (rows == nullptr) {
+      auto fresh = std::make_unique<Rows>();
+      if (const Rows* old = current->Find(size); old != nullptr) {
+        fresh->reserve(old->size() + 1);
+        fresh->insert(fresh->end(), old->begin(), old->end());
+      }
+      rows = fresh.get();
+      touched.emplace_back(size, rows);
+      rows_.push_back(std::move(fresh));
+      auto it = std::lower_bound(
+          next->sizes.begin(), next->sizes.end(), size,
+          [](const auto& e, std::int64_t s) { return e.first < s; });
+      if (it != next->sizes.end() && it->first == size) {
+        it->second = rows;
+      } else {
+        next->sizes.insert(it, {size, rows});
+      }
+    }
+    rows->push_back(entry);
+    std::stable_sort(rows->begin(), rows->end(),
+                     [](const CodeletEntry<T>& a, const CodeletEntry<T>& b) {
+                       const int ra = a.rank();
+                       const int rb = b.rank();
+                       if (ra != rb) return ra > rb;
+                       return a.Priority > b.Priority;
+                     });
   }
 
-  rows_.push_back(std::move(rows));
   const Map* published = next.get();
   maps_.push_back(std::move(next));
   published_.store(published, std::memory_order_release);
@@ -145,14 +162,26 @@ std::span<const CodeletEntry<T>> CodeletRegistry<T>::List(
 template class CodeletRegistry<Complex64>;
 template class CodeletRegistry<Complex128>;
 
-CodeletRegistry<Complex64>& Registry64() {
-  static CodeletRegistry<Complex64> registry;
-  return registry;
+namespace {
+
+// Both process registries, created together and filled before either is
+// handed out (the function-local static makes concurrent first callers
+// wait for the fill).
+struct ProcessRegistries {
+  CodeletRegistry<Complex64> r64;
+  CodeletRegistry<Complex128> r128;
+  ProcessRegistries() { fillCodeletRegistries(r64, r128); }
+};
+
+ProcessRegistries& processRegistries() {
+  static ProcessRegistries registries;
+  return registries;
 }
 
-CodeletRegistry<Complex128>& Registry128() {
-  static CodeletRegistry<Complex128> registry;
-  return registry;
-}
+}  // namespace
+
+CodeletRegistry<Complex64>& Registry64() { return processRegistries().r64; }
+
+CodeletRegistry<Complex128>& Registry128() { return processRegistries().r128; }
 
 }  // namespace ravel::fft::registry

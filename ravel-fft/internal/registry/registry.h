@@ -18,8 +18,10 @@
 // pointers and spans that Lookup and List return stay valid for the life of
 // the registry (for Registry64/Registry128: until the module is unloaded).
 //
-// Registry64() and Registry128() create their registry on first call (empty,
-// thread-safe); the codelet library's start-up fills them.
+// Registry64() and Registry128() create both process registries on the first
+// call of either (thread-safe) and fill them there with the codelet
+// library's rows (fillCodeletRegistries), so every image sees the same rows
+// whatever order its start-up runs in.
 #ifndef RAVEL_FFT_INTERNAL_REGISTRY_REGISTRY_H_
 #define RAVEL_FFT_INTERNAL_REGISTRY_REGISTRY_H_
 
@@ -50,7 +52,7 @@ enum class SIMDLevel : std::uint8_t {
   kSSE2 = 1,     // "sse2": HasSSE2
   kSSE3 = 2,     // "sse3": HasSSE3
   kAVX2 = 3,     // "avx2": HasAVX2 and HasFMA
-  kAVX512 = 4,   // "avx512": HasAVX512
+  kAVX512 = 4,   // "avx512": HasAVX512, HasAVX2 and HasFMA
   kNEON = 5,     // "neon": HasNEON
 };
 
@@ -78,7 +80,9 @@ using PrepareTwiddleFunc = void (*)(std::int64_t n, bool inverse,
 
 // SupportsLevel(level, features): the level test. With ForceGeneric only
 // level 0 passes; otherwise level 0 always passes, levels 1 to 5 when their
-// requirement holds (level 3 needs both HasAVX2 and HasFMA), any other never.
+// requirement holds (level 3 needs both HasAVX2 and HasFMA; level 4 needs
+// HasAVX512 and both of those, as the AVX-512 kernels use AVX2 and FMA
+// instructions too), any other never.
 bool SupportsLevel(SIMDLevel level, const cpu::Features& features);
 
 // CodeletEntry<T>: one registry row.
@@ -134,6 +138,10 @@ class CodeletRegistry {
   // it returns.
   void Register(CodeletEntry<T> entry);
 
+  // RegisterTable(rows): the same as Register for each row in order, with
+  // one published map for the whole table.
+  void RegisterTable(std::span<const CodeletEntry<T>> rows);
+
   // Lookup(size, features): the best usable row for a size, or nullptr.
   // Lock-free, allocation-free; the row stays valid for the registry's life.
   // Callers pass cpu::DetectFeatures() (so a test override reaches them).
@@ -166,10 +174,16 @@ std::unique_ptr<CodeletRegistry<T>> NewCodeletRegistry() {
   return std::make_unique<CodeletRegistry<T>>();
 }
 
-// Registry64(), Registry128(): the two process-wide registries, created empty
-// on first call.
+// Registry64(), Registry128(): the two process-wide registries, created and
+// filled on the first call of either.
 CodeletRegistry<Complex64>& Registry64();
 CodeletRegistry<Complex128>& Registry128();
+
+// fillCodeletRegistries(r64, r128): registers every codelet row of the
+// library, in its fixed order. Defined by the codelet library
+// (ravel-fft/internal/kernels/codelet_registry.cpp); called once, on the
+// registries' creation. It must not call Registry64() or Registry128().
+void fillCodeletRegistries(CodeletRegistry<Complex64>& r64, CodeletRegistry<Complex128>& r128);
 
 // RegistryOf<T>(): Registry64() or Registry128() by element type.
 template <Complex T>

@@ -76,6 +76,7 @@ TEST(SupportsLevelTest, EveryLevelUnderEveryFeatureSet) {
       {"avx2_no_fma", {true, true, true, false, false, false, false}},
       {"avx2_fma", {true, true, true, true, false, false, false}},
       {"avx512", {true, true, true, true, true, false, false}},
+      {"avx512_no_avx2", {true, true, true, false, false, false, false}},
   };
   for (const auto& set : fs::AllFeatureSets()) {
     SCOPED_TRACE(set.name);
@@ -94,6 +95,14 @@ TEST(SupportsLevelTest, EveryLevelUnderEveryFeatureSet) {
   Features fmaOnly;
   fmaOnly.HasFMA = true;
   EXPECT_FALSE(SupportsLevel(SIMDLevel::kAVX2, fmaOnly));
+  // AVX-512 needs AVX2 and FMA beside the foundation instructions.
+  Features avx512 = fs::AVX512Features();
+  EXPECT_TRUE(SupportsLevel(SIMDLevel::kAVX512, avx512));
+  avx512.HasFMA = false;
+  EXPECT_FALSE(SupportsLevel(SIMDLevel::kAVX512, avx512));
+  avx512 = fs::AVX512Features();
+  avx512.HasAVX2 = false;
+  EXPECT_FALSE(SupportsLevel(SIMDLevel::kAVX512, avx512));
 }
 
 template <class T>
@@ -133,6 +142,7 @@ TYPED_TEST(RegistryTest, LookupUnderEveryFeatureSet) {
   const std::map<std::string, std::string> want = {
       {"generic_forced", "g5"}, {"sse2", "sse2"},     {"sse3", "sse3"},
       {"avx2_no_fma", "sse3"},  {"avx2_fma", "avx2"}, {"avx512", "avx512"},
+      {"avx512_no_avx2", "sse3"},
   };
   for (const auto& set : fs::AllFeatureSets()) {
     SCOPED_TRACE(set.name);
@@ -141,13 +151,44 @@ TYPED_TEST(RegistryTest, LookupUnderEveryFeatureSet) {
     EXPECT_EQ(row->Signature, want.at(set.name));
     EXPECT_EQ(row->Size, 1024);
   }
-  // AVX-512 without AVX2/FMA: the AVX2-ranked AVX-512 row sorts below the
-  // plain one, which is found first.
+  // AVX-512 without AVX2 and FMA: no AVX-512 row qualifies (their kernels
+  // use AVX2 and FMA instructions too).
   Features only512 = fs::SSE3Features();
   only512.HasAVX512 = true;
+  EXPECT_EQ(reg.Lookup(1024, only512)->Signature, "sse3");
+  only512.HasAVX2 = true;
+  EXPECT_EQ(reg.Lookup(1024, only512)->Signature, "sse3");
+  only512.HasFMA = true;
   EXPECT_EQ(reg.Lookup(1024, only512)->Signature, "avx512");
   // No features at all: the best generic row.
   EXPECT_EQ(reg.Lookup(1024, Features{})->Signature, "g5");
+}
+
+// A table registered at once gives the same lists as its rows registered one
+// by one, on top of rows already there; a list published before stays as it
+// was.
+TYPED_TEST(RegistryTest, TableRegistersLikeItsRows) {
+  CodeletRegistry<TypeParam> one;
+  CodeletRegistry<TypeParam> table;
+  one.Register(Row<TypeParam>(1024, SIMDLevel::kSSE2, 3, "before"));
+  table.Register(Row<TypeParam>(1024, SIMDLevel::kSSE2, 3, "before"));
+  CodeletRegistry<TypeParam> scratch;
+  FillLadder(scratch, 1024);
+  FillLadder(scratch, 64);
+  std::vector<CodeletEntry<TypeParam>> rows;
+  for (std::int64_t n : {1024, 64}) {
+    for (const auto& r : scratch.List(n)) rows.push_back(r);
+  }
+  rows.push_back(Row<TypeParam>(1024, SIMDLevel::kSSE2, 3, "after"));
+  for (const auto& r : rows) one.Register(r);
+  const std::span<const CodeletEntry<TypeParam>> before = table.List(1024);
+  table.RegisterTable(rows);
+  for (std::int64_t n : {1024, 64}) {
+    EXPECT_EQ(Signatures<TypeParam>(table.List(n)), Signatures<TypeParam>(one.List(n))) << n;
+  }
+  EXPECT_EQ(Signatures<TypeParam>(before), (std::vector<std::string>{"before"}));
+  table.RegisterTable({});
+  EXPECT_EQ(table.List(1024).size(), one.List(1024).size());
 }
 
 TYPED_TEST(RegistryTest, RankLevelSortsButSIMDLevelDecides) {
@@ -256,6 +297,9 @@ TEST(RegistryGlobalsTest, OnePerPrecision) {
   EXPECT_EQ(&RegistryOf<Complex128>(), &Registry128());
   auto fresh = NewCodeletRegistry<Complex64>();
   EXPECT_TRUE(fresh->List(1024).empty());
+  // The process registries come filled.
+  EXPECT_FALSE(Registry64().List(1024).empty());
+  EXPECT_FALSE(Registry128().List(1024).empty());
 }
 
 // Readers walk and look up while one writer registers rows of one size with

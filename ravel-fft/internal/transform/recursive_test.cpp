@@ -327,8 +327,10 @@ TYPED_TEST(RecursiveTest, LookupsUseTheGivenFeatures) {
   plan.run(false, dst, x, reg, kPlainFeatures);
   EXPECT_EQ(Calls<T>::dit.load(), before);  // the row's level is not offered
   EXPECT_LE(ErrorOf<T>(dst, 1024, false), Tolerance<T>(1024));
-  cpu::Features wide;
+  cpu::Features wide;  // the AVX-512 level needs AVX2 and FMA as well
   wide.HasAVX512 = true;
+  wide.HasAVX2 = true;
+  wide.HasFMA = true;
   before = Calls<T>::dit.load();
   plan.run(false, dst, x, reg, wide);
   EXPECT_EQ(Calls<T>::dit.load() - before, 4);

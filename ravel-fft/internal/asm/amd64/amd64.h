@@ -21,9 +21,12 @@
 // kernels ignore it and accept an empty one; the single-precision AVX2
 // Stockham kernel only checks its length).
 //
-// In this build every kernel is a portable stub that declines every call
-// (returns false and touches nothing), so every caller falls through to its
-// portable path.
+// Of the kernels declared here none is written in SIMD code yet (the AVX2
+// radix passes and size-384 steps of radix_passes.h are). The kernels that
+// the codelet registration rows name are portable stand-ins that compute
+// (standins.h lists them, standins.cpp holds them); every other kernel is a
+// stub that declines every call (returns false and touches nothing), so its
+// callers fall through to their portable path.
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_AMD64_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_AMD64_H_
 

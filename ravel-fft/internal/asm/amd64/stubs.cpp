@@ -1,6 +1,8 @@
-// Portable stand-ins for the SIMD kernels: each declines every call before
-// touching anything, so the engines' adapters and chains fall through to the
-// portable transforms on every processor.
+// Declining stubs for the SIMD kernels that are neither written nor needed by
+// a codelet registration row: each declines every call before touching
+// anything, so the engines' adapters and chains fall through to the portable
+// transforms on every processor. (The kernels the rows name have computing
+// stand-ins instead: standins.cpp.)
 #include "ravel-fft/internal/asm/amd64/amd64.h"
 
 namespace ravel::fft::asm_amd64 {
@@ -14,22 +16,10 @@ using Table = std::span<const std::int64_t>;
 
 }  // namespace
 
-bool ForwardAVX2Size8Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size8Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardAVX2Size8Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size8Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardAVX2Size16Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size16Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardAVX2Size16Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool InverseAVX2Size16Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardAVX2Size32Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size32Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardAVX2Size32Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool InverseAVX2Size32Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardAVX2Size32Radix32Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size32Radix32Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardAVX2Size64Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size64Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardAVX2Size64Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool InverseAVX2Size64Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardAVX2Size128Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
@@ -50,42 +40,8 @@ bool ForwardAVX2Size8192Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { retu
 bool InverseAVX2Size8192Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardSSE3Size8Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool InverseSSE3Size8Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size8Radix8Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size8Radix8Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size16Radix16Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size16Radix16Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size32Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size32Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size32Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size32Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardSSE3Size32Radix32Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool InverseSSE3Size32Radix32Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size64Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size64Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size64Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size64Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size128Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size128Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size128Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size128Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size256Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size256Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size512Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size512Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size512Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size512Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size1024Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size1024Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size2048Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size2048Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size4096Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size4096Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size8192Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size8192Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE3Size16384Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE3Size16384Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardSSE2Size4Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseSSE2Size4Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardSSE2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool InverseSSE2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardSSE3Complex64Asm(Out64, In64, In64, Out64) { return false; }
@@ -99,17 +55,9 @@ bool ForwardAVX2Complex64Radix4MixedAsm(Out64, In64, In64, Out64, Table) { retur
 bool InverseAVX2Complex64Radix4MixedAsm(Out64, In64, In64, Out64, Table) { return false; }
 bool ForwardAVX2StockhamComplex64Asm(Out64, In64, In64, Out64, Table) { return false; }
 bool InverseAVX2StockhamComplex64Asm(Out64, In64, In64, Out64, Table) { return false; }
-bool ForwardAVX512Complex64Asm(Out64, In64, In64, Out64, Table) { return false; }
-bool InverseAVX512Complex64Asm(Out64, In64, In64, Out64, Table) { return false; }
 
 bool ForwardAVX2Size4Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
 bool InverseAVX2Size4Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size8Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size8Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size8Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size8Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size8Radix8Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size8Radix8Complex128Asm(Out128, In128, In128, Out128) { return false; }
 bool ForwardAVX2Size16Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
 bool InverseAVX2Size16Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
 bool ForwardAVX2Size16Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
