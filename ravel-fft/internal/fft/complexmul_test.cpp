@@ -1,15 +1,18 @@
 #include "ravel-fft/internal/fft/complexmul.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/fault.h"
 #include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 
 namespace ravel::fft::fft {
 namespace {
@@ -31,12 +34,21 @@ std::vector<Level> Levels() {
   avx2fma.HasFMA = true;
   cpu::Features forced = avx2fma;
   forced.ForceGeneric = true;
-  return {{"none", none},
-          {"sse2", sse2},
-          {"avx2", avx2},
-          {"avx2fma", avx2fma},
-          {"avx2fma_forcegeneric", forced},
-          {"detected", cpu::DetectFeatures()}};
+  // Only the sets this processor can execute; the others are reported.
+  std::vector<Level> levels;
+  for (Level& level : std::vector<Level>{{"none", none},
+                                         {"sse2", sse2},
+                                         {"avx2", avx2},
+                                         {"avx2fma", avx2fma},
+                                         {"avx2fma_forcegeneric", forced},
+                                         {"detected", cpu::DetectFeatures()}}) {
+    if (cpu::testutil::ProcessorRuns(level.features)) {
+      levels.push_back(std::move(level));
+    } else {
+      std::printf("[ skipped  ] feature set %s: this processor lacks it\n", level.name.c_str());
+    }
+  }
+  return levels;
 }
 
 template <class T>

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/testutil/sweep.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/fft/mixed_radix.h"
 #include "ravel-fft/internal/fft/simd_fakes_testing.h"
@@ -186,7 +187,9 @@ TEST(KernelSelectTest, AcceptingTierKernelIsTheResult) {
 
 // Lengths no layer handles give false on every processor, both precisions.
 TEST(KernelSelectTest, UnhandledLengthsGiveFalse) {
-  for (const auto& set : cpu::testutil::AllFeatureSets()) {
+  const cpu::testutil::FeatureSetSplit sets = cpu::testutil::RunnableFeatureSets();
+  cpu::testutil::ReportSkipped(sets);
+  for (const auto& set : sets.runnable) {
     for (KS s : {KS::kAuto, KS::kDIT, KS::kStockham, KS::kMixedRadix}) {
       const auto p64 = SelectKernelsWithStrategy<Complex64>(s, set.features);
       const auto p128 = SelectKernelsWithStrategy<Complex128>(s, set.features);
@@ -201,12 +204,18 @@ TEST(KernelSelectTest, UnhandledLengthsGiveFalse) {
   }
 }
 
-// On every processor level the selected pair transforms correctly while the
-// SIMD kernels decline: nothing is skipped.
+// On every processor level this processor can run, the selected pair
+// transforms correctly.
 TEST(KernelSelectTest, EveryLevelTransformsCorrectly) {
-  for (const auto& set : cpu::testutil::AllFeatureSets()) {
+  // A quick sweep takes every fifth pair of set and strategy: each set and
+  // each strategy at least once.
+  std::size_t pairIndex = 0;
+  const cpu::testutil::FeatureSetSplit sets = cpu::testutil::RunnableFeatureSets();
+  cpu::testutil::ReportSkipped(sets);
+  for (const auto& set : sets.runnable) {
     for (KS s : {KS::kAuto, KS::kDIT, KS::kStockham, KS::kSixStep, KS::kSplitRadix, KS::kFourStep,
                  KS::kBluestein}) {
+      if (!base::testutil::Sampled(pairIndex++, 5)) continue;
       const auto p64 = SelectKernelsWithStrategy<Complex64>(s, set.features);
       const auto p128 = SelectKernelsWithStrategy<Complex128>(s, set.features);
       for (std::size_t n : {1, 2, 4, 8, 12, 16, 60, 64, 256, 1024, 2048, 4096}) {
@@ -461,8 +470,8 @@ TYPED_TEST(AutoKernelTest, EverySmoothLengthUpTo4096MatchesTheReference) {
   using T = TypeParam;
   const auto pair = AutoPair<T>(KS::kAuto);
   std::vector<std::size_t> lengths;
-  for (std::size_t n = 1; n <= 4096; ++n) {
-    if (Smooth(n)) lengths.push_back(n);
+  for (std::size_t n = 1, i = 0; n <= 4096; ++n) {
+    if (Smooth(n) && base::testutil::Sampled(i++)) lengths.push_back(n);
   }
   WarmReferences(lengths);
   for (std::size_t n : lengths) {
@@ -477,7 +486,9 @@ TYPED_TEST(AutoKernelTest, PowersOfTwoMatchTheReferenceForEveryStrategy) {
   for (KS s : {KS::kAuto, KS::kSplitRadix, KS::kSixStep, KS::kFourStep}) {
     SCOPED_TRACE("strategy " + std::to_string(static_cast<unsigned>(s)));
     const auto pair = AutoPair<T>(s);
-    for (std::size_t n = 1; n <= 65536; n *= 2) {
+    // A quick sweep: 1, 32, 1024 and 32768 points.
+    for (std::size_t n = 1, i = 0; n <= 65536; n *= 2, ++i) {
+      if (!base::testutil::Sampled(i, 5)) continue;
       for (bool inPlace : {false, true}) {
         EXPECT_TRUE(testutil::CheckTransform<T>(pair.Forward, n, false, inPlace));
         EXPECT_TRUE(testutil::CheckTransform<T>(pair.Inverse, n, true, inPlace));
@@ -555,6 +566,7 @@ const std::vector<LongComplex>& LargeReference(std::size_t i, bool inverse) {
     std::vector<std::vector<LongComplex>> out(2 * kLargeLengths.size());
     std::vector<std::thread> pool;
     for (std::size_t j = 0; j < out.size(); ++j) {
+      if (!base::testutil::Sampled(j / 2, 2)) continue;  // as the test below
       pool.emplace_back([&out, j] {
         const auto x = testutil::Noise<Complex128>(kLargeLengths[j / 2], 5);
         out[j] = FactoredReference(x, j % 2 == 1);
@@ -597,6 +609,7 @@ TYPED_TEST(AutoKernelTest, LargeSmoothLengthsMatchTheReference) {
   using T = TypeParam;
   const auto pair = AutoPair<T>(KS::kAuto);
   for (std::size_t i = 0; i < kLargeLengths.size(); ++i) {
+    if (!base::testutil::Sampled(i, 2)) continue;  // quick sweep: 6000 and 78848
     const std::size_t n = kLargeLengths[i];
     const auto x = testutil::Noise<T>(n, 5);
     const auto table = math::ComputeTwiddleFactors<T>(static_cast<std::int64_t>(n));

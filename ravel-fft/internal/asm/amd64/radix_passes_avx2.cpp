@@ -1,0 +1,557 @@
+// The AVX2 and FMA bodies of the radix-8 and radix-4 passes and of the
+// size-384 steps. Only kernel bodies live here (the checks are in
+// radix_passes.cpp); everything but the eight entry points is in an unnamed
+// namespace, and nothing here instantiates a library template, so no code
+// built with these flags can be merged into portable code.
+//
+// Vectors hold four single-precision or two double-precision complex values,
+// interleaved (real, imaginary). The complex product x w is
+// p = (x.im w.im, x.re w.im) rounded, then (fma(x.re, w.re, -p.re),
+// fma(x.im, w.re, p.im)): one multiply and one fused multiply-alternating-add.
+// Multiplying by -i (forward) or +i (inverse) swaps the parts and flips one
+// sign: exact. Every other product and sum is a separate, rounded operation
+// (the build keeps the compiler from contracting them).
+#include "ravel-fft/internal/asm/amd64/radix_passes_avx2.h"
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ravel-fft/internal/asm/amd64/package_data.h"
+
+namespace ravel::fft::asm_amd64::avx2 {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The two vector kinds. kLanes complex values per vector; pointers are to the
+// first real part, complex index i at p + 2 i.
+
+struct F32 {
+  using R = float;
+  using V = __m256;
+  static constexpr std::size_t kLanes = 4;
+
+  static V load(const R* p) { return _mm256_loadu_ps(p); }
+  static void store(R* p, V v) { _mm256_storeu_ps(p, v); }
+  static V add(V a, V b) { return _mm256_add_ps(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  static V fmaddsub(V a, V b, V c) { return _mm256_fmaddsub_ps(a, b, c); }
+  static V bxor(V a, V b) { return _mm256_xor_ps(a, b); }
+  static V swap(V a) { return _mm256_permute_ps(a, 0xB1); }
+  static V dupRe(V a) { return _mm256_moveldup_ps(a); }
+  static V dupIm(V a) { return _mm256_movehdup_ps(a); }
+  static V splat(R x) { return _mm256_set1_ps(x); }
+  static V mask(const std::uint32_t* m) {
+    return _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(m)));
+  }
+  static V negEven8() { return mask(r8NegEven); }
+  static V negOdd8() { return mask(r8NegOdd); }
+  static V negEven4() { return mask(r4NegEven); }
+  static V negOdd4() { return mask(r4NegOdd); }
+  static V conj384() { return mask(conjMask384); }
+  static R root2() { return r8Root2f32; }
+  static R half3() { return r3Half384; }
+  static R sqrt3Half() { return r3Sqrt3Half384; }
+
+  // at(p, i): complex value i as one 64-bit operand.
+  static const __m64* at(const R* p, std::size_t i) {
+    return reinterpret_cast<const __m64*>(p + 2 * i);
+  }
+  // pick(p, i0, i1, i2, i3): the complex values p[i0], p[i1], p[i2], p[i3].
+  static V pick(const R* p, std::size_t i0, std::size_t i1, std::size_t i2, std::size_t i3) {
+    const __m128 z = _mm_setzero_ps();
+    const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(z, at(p, i0)), at(p, i1));
+    const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(z, at(p, i2)), at(p, i3));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+  }
+};
+
+struct F64 {
+  using R = double;
+  using V = __m256d;
+  static constexpr std::size_t kLanes = 2;
+
+  static V load(const R* p) { return _mm256_loadu_pd(p); }
+  static void store(R* p, V v) { _mm256_storeu_pd(p, v); }
+  static V add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V fmaddsub(V a, V b, V c) { return _mm256_fmaddsub_pd(a, b, c); }
+  static V bxor(V a, V b) { return _mm256_xor_pd(a, b); }
+  static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
+  static V dupRe(V a) { return _mm256_movedup_pd(a); }
+  static V dupIm(V a) { return _mm256_permute_pd(a, 0xF); }
+  static V splat(R x) { return _mm256_set1_pd(x); }
+  static V mask(const std::uint64_t* m) {
+    return _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(m)));
+  }
+  static V negEven8() { return mask(r8dNegEven); }
+  static V negOdd8() { return mask(r8dNegOdd); }
+  static V negEven4() { return mask(r4dNegEven); }
+  static V negOdd4() { return mask(r4dNegOdd); }
+  static V conj384() { return mask(conjMask384f64); }
+  static R root2() { return r8Root2f64; }
+  static R half3() { return r3Half384f64; }
+  static R sqrt3Half() { return r3Sqrt3Half384f64; }
+
+  // pick(p, i0, i1): the complex values p[i0], p[i1].
+  static V pick(const R* p, std::size_t i0, std::size_t i1) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + 2 * i0)),
+                                _mm_loadu_pd(p + 2 * i1), 1);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Arithmetic shared by both kinds.
+
+// cmul(x, w): x w as in the file comment.
+template <class K>
+inline typename K::V cmul(typename K::V x, typename K::V w) {
+  const typename K::V p = K::mul(K::swap(x), K::dupIm(w));
+  return K::fmaddsub(x, K::dupRe(w), p);
+}
+
+// rotate(x, mask): x times -i (mask of the odd lanes) or +i (even lanes).
+template <class K>
+inline typename K::V rotate(typename K::V x, typename K::V mask) {
+  return K::bxor(K::swap(x), mask);
+}
+
+// butterfly4(x, q): the radix-4 butterfly in place, q the rotation mask.
+template <class K>
+inline void butterfly4(typename K::V* x, typename K::V q) {
+  using V = typename K::V;
+  const V s02 = K::add(x[0], x[2]), d02 = K::sub(x[0], x[2]);
+  const V s13 = K::add(x[1], x[3]);
+  const V r13 = rotate<K>(K::sub(x[1], x[3]), q);
+  x[0] = K::add(s02, s13);
+  x[1] = K::add(d02, r13);
+  x[2] = K::sub(s02, s13);
+  x[3] = K::sub(d02, r13);
+}
+
+// butterfly8(x, q, h): the radix-8 butterfly in place; q the rotation mask,
+// h the square root of 1/2 in every lane.
+template <class K>
+inline void butterfly8(typename K::V* x, typename K::V q, typename K::V h) {
+  using V = typename K::V;
+  const V s04 = K::add(x[0], x[4]), d04 = K::sub(x[0], x[4]);
+  const V s26 = K::add(x[2], x[6]), d26 = K::sub(x[2], x[6]);
+  const V s15 = K::add(x[1], x[5]), d15 = K::sub(x[1], x[5]);
+  const V s37 = K::add(x[3], x[7]), d37 = K::sub(x[3], x[7]);
+  const V r26 = rotate<K>(d26, q), r37 = rotate<K>(d37, q);
+  const V a0 = K::add(s04, s26), a2 = K::sub(s04, s26);
+  const V a1 = K::add(d04, r26), a3 = K::sub(d04, r26);
+  const V b0 = K::add(s15, s37), b2 = K::sub(s15, s37);
+  const V b1 = K::add(d15, r37), b3 = K::sub(d15, r37);
+  const V t1 = K::mul(K::add(rotate<K>(b1, q), b1), h);
+  const V t2 = rotate<K>(b2, q);
+  const V t3 = K::mul(K::sub(rotate<K>(b3, q), b3), h);
+  x[0] = K::add(a0, b0);
+  x[4] = K::sub(a0, b0);
+  x[1] = K::add(a1, t1);
+  x[5] = K::sub(a1, t1);
+  x[2] = K::add(a2, t2);
+  x[6] = K::sub(a2, t2);
+  x[3] = K::add(a3, t3);
+  x[7] = K::sub(a3, t3);
+}
+
+// scaleAll(x, count, s): x[k] times s (the first stage's factor).
+template <class K>
+inline void scaleAll(typename K::V* x, int count, typename K::V s) {
+  #pragma GCC unroll 8
+  for (int k = 0; k < count; ++k) x[k] = K::mul(x[k], s);
+}
+
+// ---------------------------------------------------------------------------
+// First stages. Group t reads src[groups[t] + k n/R], k < R, and stores its
+// R outputs at work[R t]. The group starts are a permutation of [0, n/R), so
+// the stage takes the groups in the order of their starts: the groups that
+// start at o, o + 1, ... share each input row as one contiguous vector. The
+// group that starts at o follows from the table's rule (starts q + r rev(t')
+// for t = t' + (m/R) q, r = n/m the last stage's radix): t = groups[o / r] / r
+// + (m/R) (o mod r). Every read of src is thus in [0, n), and every store
+// in [0, n) of work, even for a table of another rule.
+
+// transposeStore4(dst, x): the 4 x 4 block x[k] lane i stored as
+// dst[i][k] (complex positions), single precision.
+inline void transposeStore4(float* const* dst, const __m256* x) {
+  const __m256d a = _mm256_castps_pd(x[0]), b = _mm256_castps_pd(x[1]);
+  const __m256d c = _mm256_castps_pd(x[2]), d = _mm256_castps_pd(x[3]);
+  const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+  const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+  _mm256_storeu_pd(reinterpret_cast<double*>(dst[0]), _mm256_permute2f128_pd(t0, t2, 0x20));
+  _mm256_storeu_pd(reinterpret_cast<double*>(dst[1]), _mm256_permute2f128_pd(t1, t3, 0x20));
+  _mm256_storeu_pd(reinterpret_cast<double*>(dst[2]), _mm256_permute2f128_pd(t0, t2, 0x31));
+  _mm256_storeu_pd(reinterpret_cast<double*>(dst[3]), _mm256_permute2f128_pd(t1, t3, 0x31));
+}
+
+// storeGroups<R>(dst, x): group i's outputs x[0..R-1] lane i to dst[i].
+template <int R>
+inline void storeGroups(F32, float* const* dst, const __m256* x) {
+  transposeStore4(dst, x);
+  if constexpr (R == 8) {
+    float* const hi[4] = {dst[0] + 8, dst[1] + 8, dst[2] + 8, dst[3] + 8};
+    transposeStore4(hi, x + 4);
+  }
+}
+
+template <int R>
+inline void storeGroups(F64, double* const* dst, const __m256d* x) {
+#pragma GCC unroll 8
+  for (int k = 0; k < R; k += 2) {
+    _mm256_storeu_pd(dst[0] + 2 * k, _mm256_permute2f128_pd(x[k], x[k + 1], 0x20));
+    _mm256_storeu_pd(dst[1] + 2 * k, _mm256_permute2f128_pd(x[k], x[k + 1], 0x31));
+  }
+}
+
+template <class K, int R, bool kScale>
+void firstStage(typename K::R* work, const typename K::R* src, const std::int32_t* groups,
+                std::size_t n, std::size_t m, typename K::V q, typename K::V h,
+                typename K::V s) {
+  using V = typename K::V;
+  constexpr std::size_t L = K::kLanes;
+  const std::size_t stride = n / R;
+  const int shift = __builtin_ctzll(n / m);  // log2 of the last stage's radix
+  const std::size_t rest = (n / m) - 1;
+  const std::size_t perQ = m / R;
+  for (std::size_t o = 0; o < stride; o += L) {
+    V x[R];
+#pragma GCC unroll 8
+    for (int k = 0; k < R; ++k) x[k] = K::load(src + 2 * (o + static_cast<std::size_t>(k) * stride));
+    if constexpr (R == 8) {
+      butterfly8<K>(x, q, h);
+    } else {
+      butterfly4<K>(x, q);
+    }
+    if constexpr (kScale) scaleAll<K>(x, R, s);
+    typename K::R* dst[L];
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < L; ++i) {
+      const std::size_t at = o + i;
+      // The mask keeps every store inside work whatever the table holds.
+      const auto head = (static_cast<std::size_t>(groups[at >> shift]) >> shift) & (perQ - 1);
+      dst[i] = work + 2 * R * (head + perQ * (at & rest));
+    }
+    storeGroups<R>(K{}, dst, x);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Later stages, in place in work.
+
+// radix8Stage<K, kSpan>: block length 8 span, columns j < span; runs of
+// span entries. kSpan, when not 0, fixes the span at compile time (so every
+// row offset is a constant); 0 takes runSpan.
+template <class K, std::size_t kSpan>
+void radix8Stage(typename K::R* work, const typename K::R* tw, std::size_t n,
+                 std::size_t runSpan, typename K::V q, typename K::V h) {
+  using V = typename K::V;
+  const std::size_t span = kSpan != 0 ? kSpan : runSpan;
+  for (std::size_t b = 0; b < n; b += 8 * span) {
+    typename K::R* blk = work + 2 * b;
+    for (std::size_t j = 0; j < span; j += K::kLanes) {
+      V x[8];
+      x[0] = K::load(blk + 2 * j);
+      #pragma GCC unroll 8
+      for (std::size_t d = 1; d < 8; ++d) {
+        x[d] = cmul<K>(K::load(blk + 2 * (j + d * span)), K::load(tw + 2 * ((d - 1) * span + j)));
+      }
+      butterfly8<K>(x, q, h);
+      #pragma GCC unroll 8
+      for (std::size_t d = 0; d < 8; ++d) K::store(blk + 2 * (j + d * span), x[d]);
+    }
+  }
+}
+
+// fusedRadix8Radix2: the radix-8 stage of span m/8 over both halves
+// work[0, m) and work[m, 2m) and the radix-2 stage joining them, in one
+// sweep: the same operations as radix8Stage then radix2Tail. The first
+// half's outputs go to work first and are read back for the join.
+template <class K>
+void fusedRadix8Radix2(typename K::R* work, const typename K::R* tw8, const typename K::R* tw2,
+                       std::size_t m, typename K::V q, typename K::V h) {
+  using V = typename K::V;
+  const std::size_t span = m / 8;
+  typename K::R* hi = work + 2 * m;
+  for (std::size_t j = 0; j < span; j += K::kLanes) {
+    V x[8];
+    x[0] = K::load(work + 2 * j);
+#pragma GCC unroll 8
+    for (std::size_t d = 1; d < 8; ++d) {
+      x[d] = cmul<K>(K::load(work + 2 * (j + d * span)), K::load(tw8 + 2 * ((d - 1) * span + j)));
+    }
+    butterfly8<K>(x, q, h);
+#pragma GCC unroll 8
+    for (std::size_t d = 0; d < 8; ++d) K::store(work + 2 * (j + d * span), x[d]);
+    x[0] = K::load(hi + 2 * j);
+#pragma GCC unroll 8
+    for (std::size_t d = 1; d < 8; ++d) {
+      x[d] = cmul<K>(K::load(hi + 2 * (j + d * span)), K::load(tw8 + 2 * ((d - 1) * span + j)));
+    }
+    butterfly8<K>(x, q, h);
+#pragma GCC unroll 8
+    for (std::size_t d = 0; d < 8; ++d) {
+      const std::size_t at = 2 * (j + d * span);
+      const V a = K::load(work + at);
+      const V t = cmul<K>(x[d], K::load(tw2 + at));
+      K::store(work + at, K::add(a, t));
+      K::store(hi + at, K::sub(a, t));
+    }
+  }
+}
+
+// radix4Column(blk, tw, span, j, q, x): the twiddled radix-4 butterfly of
+// column j of the block at blk into x (not stored).
+template <class K>
+inline void radix4Column(const typename K::R* blk, const typename K::R* tw, std::size_t span,
+                         std::size_t j, typename K::V q, typename K::V* x) {
+  x[0] = K::load(blk + 2 * j);
+  #pragma GCC unroll 8
+  for (std::size_t d = 1; d < 4; ++d) {
+    x[d] = cmul<K>(K::load(blk + 2 * (j + d * span)), K::load(tw + 2 * ((d - 1) * span + j)));
+  }
+  butterfly4<K>(x, q);
+}
+
+// radix4Stage<K, kSpan>: block length 4 span; kSpan as for radix8Stage.
+template <class K, std::size_t kSpan>
+void radix4Stage(typename K::R* work, const typename K::R* tw, std::size_t n,
+                 std::size_t runSpan, typename K::V q) {
+  using V = typename K::V;
+  const std::size_t span = kSpan != 0 ? kSpan : runSpan;
+  for (std::size_t b = 0; b < n; b += 4 * span) {
+    typename K::R* blk = work + 2 * b;
+    for (std::size_t j = 0; j < span; j += K::kLanes) {
+      V x[4];
+      radix4Column<K>(blk, tw, span, j, q, x);
+      #pragma GCC unroll 8
+      for (std::size_t d = 0; d < 4; ++d) K::store(blk + 2 * (j + d * span), x[d]);
+    }
+  }
+}
+
+// radix2Tail: X0 = x0 + x1 w, X1 = x0 - x1 w over half = n/2 columns.
+template <class K>
+void radix2Tail(typename K::R* work, const typename K::R* tw, std::size_t half) {
+  using V = typename K::V;
+  typename K::R* hi = work + 2 * half;
+  for (std::size_t j = 0; j < half; j += K::kLanes) {
+    const V a = K::load(work + 2 * j);
+    const V t = cmul<K>(K::load(hi + 2 * j), K::load(tw + 2 * j));
+    K::store(work + 2 * j, K::add(a, t));
+    K::store(hi + 2 * j, K::sub(a, t));
+  }
+}
+
+// fusedRadix4Radix2: the radix-4 stage of span m/4 over both halves
+// work[0, m) and work[m, 2m) and the radix-2 stage joining them, one sweep;
+// the same operations as radix4Stage then radix2Tail.
+template <class K>
+void fusedRadix4Radix2(typename K::R* work, const typename K::R* tw4, const typename K::R* tw2,
+                       std::size_t m, typename K::V q) {
+  using V = typename K::V;
+  const std::size_t span = m / 4;
+  typename K::R* hi = work + 2 * m;
+  for (std::size_t j = 0; j < span; j += K::kLanes) {
+    V a[4], b[4];
+    radix4Column<K>(work, tw4, span, j, q, a);
+    radix4Column<K>(hi, tw4, span, j, q, b);
+    #pragma GCC unroll 8
+    for (std::size_t d = 0; d < 4; ++d) {
+      const std::size_t at = 2 * (j + d * span);
+      const V t = cmul<K>(b[d], K::load(tw2 + at));
+      K::store(work + at, K::add(a[d], t));
+      K::store(hi + at, K::sub(a[d], t));
+    }
+  }
+}
+
+// radix4Tail: the last stage of a radix-8 pass when m = n/4: columns
+// j < n/4, x_d = work[j + d n/4] tail_d[j].
+template <class K>
+void radix4Tail(typename K::R* work, const typename K::R* tw, std::size_t n, typename K::V q) {
+  radix4Stage<K, 0>(work, tw, n, n / 4, q);
+}
+
+// ---------------------------------------------------------------------------
+// The passes.
+
+template <class K>
+void radix8Pass(typename K::R* work, const typename K::R* src, const std::int32_t* groups,
+                const typename K::R* tw, std::size_t n, std::size_t m, bool inverse,
+                typename K::R scale) {
+  using V = typename K::V;
+  const V q = inverse ? K::negEven8() : K::negOdd8();
+  const V h = K::splat(K::root2());
+  const V s = K::splat(scale);
+  if (scale == typename K::R(1)) {
+    firstStage<K, 8, false>(work, src, groups, n, m, q, h, s);
+  } else {
+    firstStage<K, 8, true>(work, src, groups, n, m, q, h, s);
+  }
+  std::size_t offset = 0;
+  for (std::size_t c = 64; c <= m; c *= 8) {
+    if (c == m && 2 * m == n) {
+      // The last radix-8 stage and the radix-2 stage in one sweep.
+      fusedRadix8Radix2<K>(work, tw + 2 * offset, tw + 2 * (offset + 7 * (c / 8)), m, q, h);
+      return;
+    }
+    switch (c) {
+      case 64:
+        radix8Stage<K, 8>(work, tw + 2 * offset, n, 8, q, h);
+        break;
+      case 512:
+        radix8Stage<K, 64>(work, tw + 2 * offset, n, 64, q, h);
+        break;
+      case 4096:
+        radix8Stage<K, 512>(work, tw + 2 * offset, n, 512, q, h);
+        break;
+      default:
+        radix8Stage<K, 0>(work, tw + 2 * offset, n, c / 8, q, h);
+        break;
+    }
+    offset += 7 * (c / 8);
+  }
+  if (2 * m == n) {
+    radix2Tail<K>(work, tw + 2 * offset, n / 2);
+  } else if (4 * m == n) {
+    radix4Tail<K>(work, tw + 2 * offset, n, q);
+  }
+}
+
+template <class K>
+void radix4Pass(typename K::R* work, const typename K::R* src, const std::int32_t* groups,
+                const typename K::R* tw, std::size_t n, std::size_t m, bool inverse, bool fused,
+                typename K::R scale, std::size_t smallestFused) {
+  using V = typename K::V;
+  const V q = inverse ? K::negEven4() : K::negOdd4();
+  const V s = K::splat(scale);
+  if (scale == typename K::R(1)) {
+    firstStage<K, 4, false>(work, src, groups, n, m, q, q, s);
+  } else {
+    firstStage<K, 4, true>(work, src, groups, n, m, q, q, s);
+  }
+  const bool fuse = fused && m < n && m >= smallestFused;
+  std::size_t offset = 0;
+  for (std::size_t c = 16; c <= m; c *= 4) {
+    const std::size_t span = c / 4;
+    if (fuse && c == m) {
+      fusedRadix4Radix2<K>(work, tw + 2 * offset, tw + 2 * (offset + 3 * span), m, q);
+      return;
+    }
+    switch (span) {
+      case 4:
+        radix4Stage<K, 4>(work, tw + 2 * offset, n, 4, q);
+        break;
+      case 16:
+        radix4Stage<K, 16>(work, tw + 2 * offset, n, 16, q);
+        break;
+      case 64:
+        radix4Stage<K, 64>(work, tw + 2 * offset, n, 64, q);
+        break;
+      default:
+        radix4Stage<K, 0>(work, tw + 2 * offset, n, span, q);
+        break;
+    }
+    offset += 3 * span;
+  }
+  if (m < n) radix2Tail<K>(work, tw + 2 * offset, n / 2);
+}
+
+// ---------------------------------------------------------------------------
+// Size-384 steps, in place on three rows of 128.
+
+// twiddleProduct(d, w): d w formed as t = (w.im d.im, w.re d.im) rounded,
+// then (fma(w.re, d.re, -t.re), fma(w.im, d.re, t.im)).
+template <class K>
+inline typename K::V twiddleProduct(typename K::V d, typename K::V w) {
+  const typename K::V t = K::mul(K::dupIm(d), K::swap(w));
+  return K::fmaddsub(w, K::dupRe(d), t);
+}
+
+inline __m256 everyOther(F32, const float* tw, std::size_t k) {
+  return F32::pick(tw, 2 * k, 2 * k + 2, 2 * k + 4, 2 * k + 6);
+}
+inline __m256d everyOther(F64, const double* tw, std::size_t k) {
+  return F64::pick(tw, 2 * k, 2 * k + 2);
+}
+
+template <class K>
+void twiddle384(typename K::R* dst, const typename K::R* tw, bool conj) {
+  using V = typename K::V;
+  const V c = conj ? K::conj384() : K::splat(typename K::R(0));
+  typename K::R* row1 = dst + 2 * 128;
+  typename K::R* row2 = dst + 2 * 256;
+  for (std::size_t k = 0; k < 128; k += K::kLanes) {
+    const V w = K::bxor(K::load(tw + 2 * k), c);
+    K::store(row1 + 2 * k, twiddleProduct<K>(K::load(row1 + 2 * k), w));
+  }
+  for (std::size_t k = 0; k < 128; k += K::kLanes) {
+    const V w = K::bxor(everyOther(K{}, tw, k), c);
+    K::store(row2 + 2 * k, twiddleProduct<K>(K::load(row2 + 2 * k), w));
+  }
+}
+
+template <class K>
+void radix3Step384(typename K::R* dst, bool inverse) {
+  using V = typename K::V;
+  const V q = inverse ? K::negEven4() : K::negOdd4();
+  const V h = K::splat(K::half3());
+  const V r = K::splat(K::sqrt3Half());
+  typename K::R* row1 = dst + 2 * 128;
+  typename K::R* row2 = dst + 2 * 256;
+  for (std::size_t k = 0; k < 128; k += K::kLanes) {
+    const V x0 = K::load(dst + 2 * k);
+    const V x1 = K::load(row1 + 2 * k);
+    const V x2 = K::load(row2 + 2 * k);
+    const V s = K::add(x1, x2), d = K::sub(x1, x2);
+    const V t = K::add(x0, K::mul(s, h));
+    const V u = K::mul(rotate<K>(d, q), r);
+    K::store(dst + 2 * k, K::add(x0, s));
+    K::store(row1 + 2 * k, K::add(t, u));
+    K::store(row2 + 2 * k, K::sub(t, u));
+  }
+}
+
+}  // namespace
+
+void radix8Complex64(float* work, const float* src, const std::int32_t* groups,
+                     const float* twiddle, std::size_t n, std::size_t m, bool inverse,
+                     float scale) {
+  radix8Pass<F32>(work, src, groups, twiddle, n, m, inverse, scale);
+}
+
+void radix8Complex128(double* work, const double* src, const std::int32_t* groups,
+                      const double* twiddle, std::size_t n, std::size_t m, bool inverse,
+                      double scale) {
+  radix8Pass<F64>(work, src, groups, twiddle, n, m, inverse, scale);
+}
+
+// The single-precision pass never fuses a last radix-4 stage of block
+// length 16; the double-precision pass does.
+void radix4Complex64(float* work, const float* src, const std::int32_t* groups,
+                     const float* twiddle, std::size_t n, std::size_t m, bool inverse,
+                     bool fused, float scale) {
+  radix4Pass<F32>(work, src, groups, twiddle, n, m, inverse, fused, scale, 64);
+}
+
+void radix4Complex128(double* work, const double* src, const std::int32_t* groups,
+                      const double* twiddle, std::size_t n, std::size_t m, bool inverse,
+                      bool fused, double scale) {
+  radix4Pass<F64>(work, src, groups, twiddle, n, m, inverse, fused, scale, 16);
+}
+
+void twiddle384Complex64(float* dst, const float* twiddle, bool conj) {
+  twiddle384<F32>(dst, twiddle, conj);
+}
+void twiddle384Complex128(double* dst, const double* twiddle, bool conj) {
+  twiddle384<F64>(dst, twiddle, conj);
+}
+void radix3Step384Complex64(float* dst, bool inverse) { radix3Step384<F32>(dst, inverse); }
+void radix3Step384Complex128(double* dst, bool inverse) { radix3Step384<F64>(dst, inverse); }
+
+}  // namespace ravel::fft::asm_amd64::avx2
