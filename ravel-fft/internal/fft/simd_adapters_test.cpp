@@ -26,7 +26,8 @@ using Names = std::vector<std::string>;
 // the fifth) alone, whatever the length: the portable paths do all the work
 // until the SIMD kernels exist. The exceptions are the kernels on portable
 // stand-ins (asm/amd64/standins.h), which compute: a fixed-size one accepts
-// exactly its own size; every call that declines leaves everything alone.
+// exactly its own size; a fixed-size kernel already written in SIMD code
+// accepts no other size; every call that declines leaves everything alone.
 template <Complex T, class Fn>
 void ExpectDeclinesUntouched(Fn fn, std::string_view name) {
   const std::string forward =
@@ -40,10 +41,12 @@ void ExpectDeclinesUntouched(Fn fn, std::string_view name) {
   }
   for (std::size_t n : {0, 1, 4, 8, 16, 32, 64, 128, 512, 1024}) {
     const auto r = RunOn<T>(fn, n);
-    if (!standIn) {
-      EXPECT_FALSE(r.ok) << name << " n=" << n;
-    } else if (own != 0) {
+    if (standIn && own != 0) {
       EXPECT_EQ(r.ok, n == own) << name << " n=" << n;
+    } else if (own != 0) {
+      EXPECT_TRUE(!r.ok || n == own) << name << " n=" << n;
+    } else if (!standIn) {
+      EXPECT_FALSE(r.ok) << name << " n=" << n;
     }
     EXPECT_TRUE(r.clean) << name << " n=" << n;
   }

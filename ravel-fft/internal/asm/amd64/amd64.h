@@ -21,10 +21,12 @@
 // kernels ignore it and accept an empty one; the single-precision AVX2
 // Stockham kernel only checks its length).
 //
-// Of the kernels declared here none is written in SIMD code yet (the AVX2
-// radix passes and size-384 steps of radix_passes.h are). The kernels that
-// the codelet registration rows name are portable stand-ins that compute
-// (standins.h lists them, standins.cpp holds them); every other kernel is a
+// Of the kernels declared here the single-precision AVX2 fixed-size kernels
+// of 4 to 64 points are written in SIMD code (fixed_small_avx2.cpp), as are
+// the AVX2 radix passes and size-384 steps of radix_passes.h. The kernels that
+// the codelet registration rows name and that are not written yet are
+// portable stand-ins that compute (standins.h lists them, standins.cpp holds
+// them); every other kernel is a
 // stub that declines every call (returns false and touches nothing), so its
 // callers fall through to their portable path.
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_AMD64_H_
@@ -55,7 +57,8 @@ using TableKernelSignature128 = bool(std::span<Complex128> dst, std::span<const 
                                      std::span<const std::int64_t> bitrev);
 
 // ---------------------------------------------------------------------------
-// Fixed-size AVX2 kernels, single precision. Size32Radix32 checks only src.
+// Fixed-size AVX2 kernels, single precision (fixed_small.cpp for 4 to 64
+// points; each tests all four lengths).
 
 KernelSignature64 ForwardAVX2Size8Radix2Complex64Asm;
 KernelSignature64 InverseAVX2Size8Radix2Complex64Asm;

@@ -11,7 +11,6 @@
 // the first stage's outputs, the inverse radix-2 scaled by 1/n at the end)
 // and compute in portable code.
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +20,7 @@
 #include "ravel-fft/internal/asm/amd64/amd64.h"
 #include "ravel-fft/internal/asm/amd64/radix_passes.h"
 #include "ravel-fft/internal/asm/amd64/radix_passes_avx2.h"
-#include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/kernels/prepared_passes.h"
 
@@ -33,20 +32,6 @@ using fftypes::Complex;
 using fftypes::Real;
 
 constexpr std::size_t kLargest = 65536;
-
-// processorRunsAVX2(): whether this processor (not a test's forced feature
-// set) has AVX2 and FMA. Read from the processor on the first call, without
-// a lock; later calls read the cached answer.
-bool processorRunsAVX2() {
-  static std::atomic<int> known{0};  // 0 not yet read, 1 yes, 2 no
-  int state = known.load(std::memory_order_relaxed);
-  if (state == 0) {
-    const cpu::Features f = cpu::FeaturesFromRegisters(cpu::ReadCPURegisters());
-    state = f.HasAVX2 && f.HasFMA ? 1 : 2;
-    known.store(state, std::memory_order_relaxed);
-  }
-  return state == 1;
-}
 
 // splitOf<R>(n): the radix-R length m of a power of two n: the largest power
 // of R dividing n (radix 8: n, n/2 or n/4; radix 4: n or n/2).
@@ -128,7 +113,7 @@ bool radix8Pass(std::span<T> dst, std::span<const T> src, std::span<const T> twi
   const std::size_t n = src.size();
   const auto m = static_cast<std::size_t>(limit);
   T* work = workOf(dst, src, scratch);
-  if (avx2Body != nullptr && processorRunsAVX2()) {
+  if (avx2Body != nullptr && ProcessorRunsAVX2()) {
     avx2Body(parts(work), parts(src.data()), groups.data(), parts(twiddle.data()), n, m, inverse,
              scale);
   } else {
@@ -150,7 +135,7 @@ bool radix4Pass(std::span<T> dst, std::span<const T> src, std::span<const T> twi
   const std::size_t n = src.size();
   const auto m = static_cast<std::size_t>(limit);
   T* work = workOf(dst, src, scratch);
-  if (processorRunsAVX2()) {
+  if (ProcessorRunsAVX2()) {
     avx2Body(parts(work), parts(src.data()), groups.data(), parts(twiddle.data()), n, m, inverse,
              fused, scale);
   } else {
@@ -183,7 +168,7 @@ template <bool kConj, Complex T>
 void twiddleStep(std::span<T> dst, std::span<const T> twiddle,
                  void (*avx2Body)(Real<T>*, const Real<T>*, bool)) {
   check384(dst, twiddle);
-  if (processorRunsAVX2()) {
+  if (ProcessorRunsAVX2()) {
     avx2Body(parts(dst.data()), parts(twiddle.data()), kConj);
   } else {
     prepared::twiddleStep384<kConj>(dst.data(), twiddle.data());
@@ -193,7 +178,7 @@ void twiddleStep(std::span<T> dst, std::span<const T> twiddle,
 template <bool kInverse, Complex T>
 void radix3Step(std::span<T> dst, void (*avx2Body)(Real<T>*, bool)) {
   check384(dst);
-  if (processorRunsAVX2()) {
+  if (ProcessorRunsAVX2()) {
     avx2Body(parts(dst.data()), kInverse);
   } else {
     prepared::radix3Step384<kInverse>(dst.data());

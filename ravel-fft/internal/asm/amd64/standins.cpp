@@ -182,60 +182,6 @@ bool InverseSSE3Size16384Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return fixedSize<Complex64, 16384, kernels::inverseDIT16384Radix4Complex64>(d, s, w, x);
 }
 
-bool ForwardAVX2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 4, kernels::forwardDIT4Radix4Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 4, kernels::inverseDIT4Radix4Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 8, kernels::forwardDIT8Radix2Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 8, kernels::inverseDIT8Radix2Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 8, kernels::forwardDIT8Radix4Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 8, kernels::inverseDIT8Radix4Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 8, kernels::forwardDIT8Radix8Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 8, kernels::inverseDIT8Radix8Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 16, kernels::forwardDIT16Radix16Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 16, kernels::inverseDIT16Radix16Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size16Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 16, kernels::forwardDIT16Radix2Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size16Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 16, kernels::inverseDIT16Radix2Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size32Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 32, kernels::forwardDIT32Radix2Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size32Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 32, kernels::inverseDIT32Radix2Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size32Radix32Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 32, kernels::forwardDIT32Radix32Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size32Radix32Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 32, kernels::inverseDIT32Radix32Complex64>(d, s, w, x);
-}
-bool ForwardAVX2Size64Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 64, kernels::forwardDIT64Radix2Complex64>(d, s, w, x);
-}
-bool InverseAVX2Size64Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return fixedSize<Complex64, 64, kernels::inverseDIT64Radix2Complex64>(d, s, w, x);
-}
 
 bool ForwardAVX512Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return fixedSize<Complex64, 8, kernels::forwardDIT8Radix8Complex64>(d, s, w, x);

@@ -16,12 +16,6 @@ using Table = std::span<const std::int64_t>;
 
 }  // namespace
 
-bool ForwardAVX2Size16Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size16Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardAVX2Size32Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size32Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool ForwardAVX2Size64Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
-bool InverseAVX2Size64Radix4Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardAVX2Size128Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool InverseAVX2Size128Radix2Complex64Asm(Out64, In64, In64, Out64) { return false; }
 bool ForwardAVX2Size128Radix4Then2Complex64Asm(Out64, In64, In64, Out64) { return false; }
