@@ -339,7 +339,7 @@ TYPED_TEST(CodeletsRadix2Test, BlockRoundTrip) {
 }
 
 // ---------------------------------------------------------------------------
-// The 1024-point shared arrays the Part allows: forward with src = scratch,
+// The 1024-point shared arrays the codelet allows: forward with src = scratch,
 // inverse with dst = scratch (no copy).
 TYPED_TEST(CodeletsRadix2Test, Mixed32x32SharedScratch) {
   using T = TypeParam;
