@@ -353,25 +353,6 @@ bool InverseSSE2Size16384Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 
   return fixedSize<Complex128, 16384, kernels::inverseDIT16384Radix4Complex128>(d, s, w, x);
 }
 
-bool ForwardAVX2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return fixedSize<Complex128, 8, kernels::forwardDIT8Radix2Complex128>(d, s, w, x);
-}
-bool InverseAVX2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return fixedSize<Complex128, 8, kernels::inverseDIT8Radix2Complex128>(d, s, w, x);
-}
-bool ForwardAVX2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return fixedSize<Complex128, 8, kernels::forwardDIT8Radix4Complex128>(d, s, w, x);
-}
-bool InverseAVX2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return fixedSize<Complex128, 8, kernels::inverseDIT8Radix4Complex128>(d, s, w, x);
-}
-bool ForwardAVX2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return fixedSize<Complex128, 8, kernels::forwardDIT8Radix8Complex128>(d, s, w, x);
-}
-bool InverseAVX2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return fixedSize<Complex128, 8, kernels::inverseDIT8Radix8Complex128>(d, s, w, x);
-}
-
 bool ForwardAVX512Size4Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return fixedSize<Complex128, 4, kernels::forwardDIT4Radix4Complex128>(d, s, w, x);
 }

@@ -50,24 +50,6 @@ bool InverseAVX2Complex64Radix4MixedAsm(Out64, In64, In64, Out64, Table) { retur
 bool ForwardAVX2StockhamComplex64Asm(Out64, In64, In64, Out64, Table) { return false; }
 bool InverseAVX2StockhamComplex64Asm(Out64, In64, In64, Out64, Table) { return false; }
 
-bool ForwardAVX2Size4Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size4Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size16Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size16Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size16Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size16Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size32Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size32Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size32Radix4Then2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size32Radix4Then2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size64Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size64Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size64Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size64Radix4Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size512Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size512Radix2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool ForwardAVX2Size512Radix4Then2Complex128Asm(Out128, In128, In128, Out128) { return false; }
-bool InverseAVX2Size512Radix4Then2Complex128Asm(Out128, In128, In128, Out128) { return false; }
 bool ForwardAVX2StockhamComplex128Asm(Out128, In128, In128, Out128) { return false; }
 bool InverseAVX2StockhamComplex128Asm(Out128, In128, In128, Out128) { return false; }
 bool ForwardSSE2Complex128Asm(Out128, In128, In128, Out128) { return false; }
