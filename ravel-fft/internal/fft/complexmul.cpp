@@ -4,6 +4,7 @@
 
 #include "base/fault.h"
 #include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/fft/simd_adapters.h"
 
 namespace ravel::fft::fft {
 namespace {
@@ -27,17 +28,53 @@ simdPath scalePathFor(const cpu::Features& f, std::size_t n) {
   return simdPath::kPortable;
 }
 
-// The SIMD kernels of multiplication and scaling join the build with the
-// SIMD kernel set. Until then a chosen path finds no kernel and the gate
-// declines, so the caller's portable loop runs.
+// runMulKernel / runMulInPlaceKernel / runScaleKernel: the chosen path's
+// kernel from the kernel table (simd_adapters.h), read at each call so tests
+// can fake it; false when the path has no kernel (nothing touched).
 template <Complex T>
-bool runMulKernel(simdPath, std::span<T>, std::span<const T>, std::span<const T>) {
-  return false;
+bool runMulKernel(simdPath path, std::span<T> dst, std::span<const T> a, std::span<const T> b) {
+  if (path != simdPath::kAVX2) return false;
+  const simdElementwiseKernels& k = simdKernels.elementwise;
+  simdMulKernelFunc<T> fn;
+  if constexpr (std::same_as<T, Complex64>) {
+    fn = k.ComplexMulArrayComplex64AVX2Asm;
+  } else {
+    fn = k.ComplexMulArrayComplex128AVX2Asm;
+  }
+  if (fn == nullptr) return false;
+  fn(dst, a, b);
+  return true;
 }
 
 template <Complex T>
-bool runScaleKernel(simdPath, std::span<T>, fftypes::Real<T>) {
-  return false;
+bool runMulInPlaceKernel(simdPath path, std::span<T> dst, std::span<const T> src) {
+  if (path != simdPath::kAVX2) return false;
+  const simdElementwiseKernels& k = simdKernels.elementwise;
+  simdMulInPlaceKernelFunc<T> fn;
+  if constexpr (std::same_as<T, Complex64>) {
+    fn = k.ComplexMulArrayInPlaceComplex64AVX2Asm;
+  } else {
+    fn = k.ComplexMulArrayInPlaceComplex128AVX2Asm;
+  }
+  if (fn == nullptr) return false;
+  fn(dst, src);
+  return true;
+}
+
+template <Complex T>
+bool runScaleKernel(simdPath path, std::span<T> dst, fftypes::Real<T> scale) {
+  const simdElementwiseKernels& k = simdKernels.elementwise;
+  simdScaleKernelFunc<T> fn = nullptr;
+  if constexpr (std::same_as<T, Complex64>) {
+    if (path == simdPath::kAVX2) fn = k.ScaleComplex64AVX2Asm;
+    if (path == simdPath::kSSE2) fn = k.ScaleComplex64SSE2Asm;
+  } else {
+    if (path == simdPath::kAVX2) fn = k.ScaleComplex128AVX2Asm;
+    if (path == simdPath::kSSE2) fn = k.ScaleComplex128SSE2Asm;
+  }
+  if (fn == nullptr) return false;
+  fn(dst, scale);
+  return true;
 }
 
 template <Complex T>
@@ -45,6 +82,13 @@ bool mulGate(std::span<T> dst, std::span<const T> a, std::span<const T> b) {
   const simdPath path = mulPathFor<T>(cpu::DetectFeatures(), dst.size());
   if (path == simdPath::kPortable) return false;
   return runMulKernel<T>(path, dst, a, b);
+}
+
+template <Complex T>
+bool mulInPlaceGate(std::span<T> dst, std::span<const T> src) {
+  const simdPath path = mulPathFor<T>(cpu::DetectFeatures(), dst.size());
+  if (path == simdPath::kPortable) return false;
+  return runMulInPlaceKernel<T>(path, dst, src);
 }
 
 template <Complex T>
@@ -57,16 +101,31 @@ bool scaleGate(std::span<T> dst, fftypes::Real<T> scale) {
   return runScaleKernel<T>(path, dst, scale);
 }
 
-template <Complex T>
-void mulArray(std::span<T> dst, std::span<const T> a, std::span<const T> b) {
-  if (a.size() < dst.size() || b.size() < dst.size()) {
+// requireFactors: every factor covers dst, or the call is a broken contract.
+void requireFactors(std::size_t n, std::size_t a, std::size_t b) {
+  if (a < n || b < n) {
     base::Panic("ravelfft: complex multiplication source shorter than destination");
   }
-  if (mulGate<T>(dst, a, b)) return;
+}
+
+template <Complex T>
+void mulLoop(std::span<T> dst, const T* pa, const T* pb) {
   T* d = dst.data();
-  const T* pa = a.data();
-  const T* pb = b.data();
   for (std::size_t i = 0; i < dst.size(); ++i) d[i] = fftypes::Mul(pa[i], pb[i]);
+}
+
+template <Complex T>
+void mulArray(std::span<T> dst, std::span<const T> a, std::span<const T> b) {
+  requireFactors(dst.size(), a.size(), b.size());
+  if (mulGate<T>(dst, a, b)) return;
+  mulLoop<T>(dst, a.data(), b.data());
+}
+
+template <Complex T>
+void mulArrayInPlace(std::span<T> dst, std::span<const T> src) {
+  requireFactors(dst.size(), dst.size(), src.size());
+  if (mulInPlaceGate<T>(dst, src)) return;
+  mulLoop<T>(dst, dst.data(), src.data());
 }
 
 template <Complex T>
@@ -110,12 +169,12 @@ bool complexMulArrayComplex128SIMD(std::span<Complex128> dst, std::span<const Co
 
 bool complexMulArrayInPlaceComplex64SIMD(std::span<Complex64> dst,
                                          std::span<const Complex64> src) {
-  return mulGate<Complex64>(dst, dst, src);
+  return mulInPlaceGate<Complex64>(dst, src);
 }
 
 bool complexMulArrayInPlaceComplex128SIMD(std::span<Complex128> dst,
                                           std::span<const Complex128> src) {
-  return mulGate<Complex128>(dst, dst, src);
+  return mulInPlaceGate<Complex128>(dst, src);
 }
 
 bool scaleComplex64SIMD(std::span<Complex64> dst, float scale) {
@@ -147,12 +206,12 @@ void ComplexMulArray(std::span<Complex128> dst, std::span<const Complex128> a,
 }
 
 void ComplexMulArrayInPlaceComplex64(std::span<Complex64> dst, std::span<const Complex64> src) {
-  mulArray<Complex64>(dst, dst, src);
+  mulArrayInPlace<Complex64>(dst, src);
 }
 
 void ComplexMulArrayInPlaceComplex128(std::span<Complex128> dst,
                                       std::span<const Complex128> src) {
-  mulArray<Complex128>(dst, dst, src);
+  mulArrayInPlace<Complex128>(dst, src);
 }
 
 void ComplexMulArrayInPlace(std::span<Complex64> dst, std::span<const Complex64> src) {

@@ -17,8 +17,11 @@
 // least 4 single-precision (2 double-precision) elements, whatever
 // ForceGeneric says. Scaling: ForceGeneric means the portable loop; else the
 // AVX2 kernel from 4 (2) elements when AVX2 is present, else the SSE2 kernel.
-// The SIMD kernels are not part of this build yet: the gates decide, find no
-// kernel and decline, so the portable loops run everywhere for now.
+// The gates call the kernels of asm/amd64/elementwise.h through the kernel
+// table of simd_adapters.h (a null entry declines). The AVX2 products fuse
+// their final multiply-add except in the last n mod 4 single-precision
+// elements, so results can differ in the last bit from the portable loop,
+// which never fuses; scaling gives the same bits on every path.
 //
 // Contract: a and b (or src) hold at least as many elements as dst (a
 // shorter one is a contract violation: base::Fault); dst may be the same array

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "base/fault.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
+#include "ravel-fft/internal/fft/simd_adapters.h"
 
 namespace ravel::fft::fft {
 namespace {
@@ -222,24 +224,207 @@ TEST(ComplexMulGateTest, ChoicesFollowFeaturesAndLength) {
   }
 }
 
-// Without the SIMD kernel set every gate declines (except that an empty
-// scaling is done unless ForceGeneric is set), so the portable loops run.
-TEST(ComplexMulGateTest, GatesDeclineWithoutKernels) {
-  for (const Level& level : Levels()) {
-    cpu::ScopedFeaturesForTesting scoped(level.features);
-    std::vector<Complex64> a64(8, Complex64(1, 2));
-    std::vector<Complex128> a128(8, Complex128(1, 2));
-    EXPECT_FALSE(complexMulArrayComplex64SIMD(a64, a64, a64)) << level.name;
-    EXPECT_FALSE(complexMulArrayComplex128SIMD(a128, a128, a128)) << level.name;
-    EXPECT_FALSE(complexMulArrayInPlaceComplex64SIMD(a64, a64)) << level.name;
-    EXPECT_FALSE(complexMulArrayInPlaceComplex128SIMD(a128, a128)) << level.name;
-    EXPECT_FALSE(scaleComplex64SIMD(a64, 2)) << level.name;
-    EXPECT_FALSE(scaleComplex128SIMD(a128, 2)) << level.name;
-    EXPECT_EQ(a64[0], Complex64(1, 2));
-    EXPECT_EQ(a128[0], Complex128(1, 2));
-    const bool done = !level.features.ForceGeneric;
-    EXPECT_EQ(scaleComplex64SIMD({}, 2), done) << level.name;
-    EXPECT_EQ(scaleComplex128SIMD({}, 2), done) << level.name;
+// Fakes for the element-wise entries of the kernel table: each records its
+// name and writes a mark, so a test sees which kernel a gate chose.
+std::vector<std::string>& FakeLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+template <Complex T>
+T Mark() {
+  return T(-0.25, 4096);
+}
+
+template <Complex T>
+void MarkAll(std::span<T> dst) {
+  for (T& e : dst) e = Mark<T>();
+}
+
+template <Complex T>
+void FakeMul(const char* name, std::span<T> dst) {
+  FakeLog().push_back(name);
+  MarkAll(dst);
+}
+
+simdElementwiseKernels FakeElementwise() {
+  simdElementwiseKernels k;
+  k.ComplexMulArrayComplex64AVX2Asm = [](std::span<Complex64> d, std::span<const Complex64>,
+                                         std::span<const Complex64>) {
+    FakeMul<Complex64>("ComplexMulArrayComplex64AVX2Asm", d);
+  };
+  k.ComplexMulArrayInPlaceComplex64AVX2Asm = [](std::span<Complex64> d,
+                                                std::span<const Complex64>) {
+    FakeMul<Complex64>("ComplexMulArrayInPlaceComplex64AVX2Asm", d);
+  };
+  k.ComplexMulArrayComplex128AVX2Asm = [](std::span<Complex128> d, std::span<const Complex128>,
+                                          std::span<const Complex128>) {
+    FakeMul<Complex128>("ComplexMulArrayComplex128AVX2Asm", d);
+  };
+  k.ComplexMulArrayInPlaceComplex128AVX2Asm = [](std::span<Complex128> d,
+                                                 std::span<const Complex128>) {
+    FakeMul<Complex128>("ComplexMulArrayInPlaceComplex128AVX2Asm", d);
+  };
+  k.ScaleComplex64AVX2Asm = [](std::span<Complex64> d, float) {
+    FakeMul<Complex64>("ScaleComplex64AVX2Asm", d);
+  };
+  k.ScaleComplex128AVX2Asm = [](std::span<Complex128> d, double) {
+    FakeMul<Complex128>("ScaleComplex128AVX2Asm", d);
+  };
+  k.ScaleComplex64SSE2Asm = [](std::span<Complex64> d, float) {
+    FakeMul<Complex64>("ScaleComplex64SSE2Asm", d);
+  };
+  k.ScaleComplex128SSE2Asm = [](std::span<Complex128> d, double) {
+    FakeMul<Complex128>("ScaleComplex128SSE2Asm", d);
+  };
+  return k;
+}
+
+struct RouteCase {
+  std::string name;
+  cpu::Features features;
+  std::size_t n;
+  // The kernels expected, in the order of the calls below; "" for none (the
+  // portable loop ran).
+  std::vector<std::string> want;
+};
+
+// The gates reach the kernels through the kernel table: the product, the
+// in-place product and the scale kernel of the chosen path, each precision;
+// the portable loop when the path has no kernel or its entry is empty. Only
+// fakes run here, so every feature set is tried.
+TEST(ComplexMulGateTest, GatesCallTheTableKernels) {
+  cpu::Features sse2 = cpu::testutil::SSE2Features();
+  cpu::Features fma = cpu::testutil::AVX2FMAFeatures();
+  cpu::Features noFMA = cpu::testutil::AVX2NoFMAFeatures();
+  cpu::Features forced = cpu::testutil::GenericForcedFeatures();
+  const std::string m64 = "ComplexMulArrayComplex64AVX2Asm",
+                    i64 = "ComplexMulArrayInPlaceComplex64AVX2Asm",
+                    m128 = "ComplexMulArrayComplex128AVX2Asm",
+                    i128 = "ComplexMulArrayInPlaceComplex128AVX2Asm",
+                    a64 = "ScaleComplex64AVX2Asm", a128 = "ScaleComplex128AVX2Asm",
+                    s64 = "ScaleComplex64SSE2Asm", s128 = "ScaleComplex128SSE2Asm";
+  const std::vector<RouteCase> cases = {
+      {"none", cpu::Features{}, 8, {"", "", "", "", "", ""}},
+      {"sse2", sse2, 8, {"", "", "", "", s64, s128}},
+      {"avx2_no_fma", noFMA, 8, {"", "", "", "", a64, a128}},
+      {"fma_8", fma, 8, {m64, i64, m128, i128, a64, a128}},
+      {"fma_3", fma, 3, {"", "", m128, i128, s64, a128}},
+      {"fma_1", fma, 1, {"", "", "", "", s64, s128}},
+      {"forced_8", forced, 8, {m64, i64, m128, i128, "", ""}},
+  };
+  simdKernelTable table = defaultSIMDKernels();
+  table.elementwise = FakeElementwise();
+  ScopedSIMDKernelsForTesting fakes(table);
+  for (const RouteCase& c : cases) {
+    cpu::ScopedFeaturesForTesting scoped(c.features);
+    std::vector<std::string> got;
+    auto check = [&](auto& dst, auto expectPortable) {
+      using T = typename std::decay_t<decltype(dst)>::value_type;
+      const bool faked = dst[0] == Mark<T>();
+      got.push_back(faked ? FakeLog().back() : "");
+      if (!faked) {
+        EXPECT_EQ(dst[0], expectPortable) << c.name;
+      }
+    };
+    FakeLog().clear();
+    std::vector<Complex64> d64(c.n), a64v(c.n, Complex64(1, 2)), b64v(c.n, Complex64(3, -1));
+    std::vector<Complex128> d128(c.n), a128v(c.n, Complex128(1, 2)),
+        b128v(c.n, Complex128(3, -1));
+    ComplexMulArray(std::span<Complex64>(d64), a64v, b64v);
+    check(d64, Complex64(5, 5));
+    d64 = a64v;
+    ComplexMulArrayInPlace(std::span<Complex64>(d64), b64v);
+    check(d64, Complex64(5, 5));
+    ComplexMulArray(std::span<Complex128>(d128), a128v, b128v);
+    check(d128, Complex128(5, 5));
+    d128 = a128v;
+    ComplexMulArrayInPlace(std::span<Complex128>(d128), b128v);
+    check(d128, Complex128(5, 5));
+    d64 = a64v;
+    ScaleComplex64InPlace(d64, 2);
+    check(d64, Complex64(2, 4));
+    d128 = a128v;
+    ScaleComplex128InPlace(d128, 2);
+    check(d128, Complex128(2, 4));
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+  // Empty entries decline: the portable loops run.
+  cpu::ScopedFeaturesForTesting scoped(fma);
+  simdKernelTable empty = defaultSIMDKernels();
+  empty.elementwise = {};
+  ScopedSIMDKernelsForTesting none(empty);
+  std::vector<Complex64> v(8, Complex64(1, 2));
+  EXPECT_FALSE(complexMulArrayComplex64SIMD(v, v, v));
+  EXPECT_FALSE(scaleComplex64SIMD(v, 2));
+  EXPECT_EQ(v[0], Complex64(1, 2));
+  ComplexMulArrayInPlace(std::span<Complex64>(v), v);
+  EXPECT_EQ(v[7], Complex64(-3, 4));
+}
+
+template <class T>
+class ComplexMulRoundingTest : public ::testing::Test {};
+TYPED_TEST_SUITE(ComplexMulRoundingTest, Precisions);
+
+// With the real kernels, under each feature set this processor runs: values
+// whose product rounds differently fused ((1 + e)^2 - 1 keeps e^2) show the
+// fused form where the AVX2 kernel computes in vector steps (and, double
+// precision, in its tail) and the separately rounded form in the
+// single-precision tail and in the portable loop.
+TYPED_TEST(ComplexMulRoundingTest, FusedWhereTheKernelRuns) {
+  using T = TypeParam;
+  using R = fftypes::Real<T>;
+  constexpr bool kSingle = std::same_as<T, Complex64>;
+  constexpr std::size_t kLanes = kSingle ? 4 : 2;
+  const R e = kSingle ? R(0x1p-12) : R(0x1p-27);
+  const R fused = kSingle ? R(0x1p-11 + 0x1p-24) : R(0x1p-26 + 0x1p-54);
+  const R separate = kSingle ? R(0x1p-11) : R(0x1p-26);
+  const auto split = cpu::testutil::RunnableFeatureSets();
+  cpu::testutil::ReportSkipped(split);
+  for (const auto& set : split.runnable) {
+    cpu::ScopedFeaturesForTesting scoped(set.features);
+    for (std::size_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1000}) {
+      const bool kernel = set.features.HasAVX2 && set.features.HasFMA && n >= kLanes;
+      const std::size_t fusedBelow = !kernel ? 0 : kSingle ? n - n % 4 : n;
+      const std::vector<T> p(n, T(1 + e, 1));
+      std::vector<T> dst(n);
+      ComplexMulArray(std::span<T>(dst), p, p);
+      std::vector<T> in_place = p;
+      ComplexMulArrayInPlace(std::span<T>(in_place), in_place);
+      for (std::size_t i = 0; i < n; ++i) {
+        const T want(i < fusedBelow ? fused : separate, 2 + 2 * e);
+        EXPECT_EQ(dst[i], want) << set.name << " n=" << n << " i=" << i;
+        EXPECT_EQ(in_place[i], want) << set.name << " n=" << n << " i=" << i;
+      }
+    }
+  }
+}
+
+// Scaling by 0 under each runnable feature set and length: finite parts
+// become zeros of their sign, infinite parts NaN, each part on its own.
+TYPED_TEST(ComplexMulRoundingTest, ScalingByZeroPartByPart) {
+  using T = TypeParam;
+  using R = fftypes::Real<T>;
+  const R inf = std::numeric_limits<R>::infinity();
+  const auto split = cpu::testutil::RunnableFeatureSets();
+  for (const auto& set : split.runnable) {
+    cpu::ScopedFeaturesForTesting scoped(set.features);
+    for (std::size_t n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 1000}) {
+      std::vector<T> v(n);
+      for (std::size_t i = 0; i < n; ++i) v[i] = i % 2 ? T(-5, inf) : T(-inf, 3);
+      if constexpr (std::same_as<T, Complex64>) {
+        ScaleComplex64InPlace(v, 0);
+      } else {
+        ScaleComplex128InPlace(v, 0);
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        const R finite = i % 2 ? v[i].real() : v[i].imag();
+        const R infinite = i % 2 ? v[i].imag() : v[i].real();
+        EXPECT_TRUE(std::isnan(infinite)) << set.name << " n=" << n << " i=" << i;
+        EXPECT_EQ(finite, 0) << set.name << " n=" << n << " i=" << i;
+        EXPECT_EQ(std::signbit(finite), i % 2 == 1) << set.name << " n=" << n << " i=" << i;
+      }
+    }
   }
 }
 

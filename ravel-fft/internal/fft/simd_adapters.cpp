@@ -1,6 +1,7 @@
 #include "ravel-fft/internal/fft/simd_adapters.h"
 
 #include "ravel-fft/internal/asm/amd64/amd64.h"
+#include "ravel-fft/internal/asm/amd64/elementwise.h"
 #include "ravel-fft/internal/fft/bitrev_cache.h"
 #include "ravel-fft/internal/kernels/stockham.h"
 #include "ravel-fft/internal/math/math.h"
@@ -311,6 +312,17 @@ constexpr simdKernelTable buildDefaultTable() {
   for (const auto& r : kTableRows64) t[r.id] = r.fn;
   for (const auto& r : kRows128) t[r.id] = r.fn;
   for (const auto& r : kTableRows128) t[r.id] = r.fn;
+  t.elementwise = {
+      .ComplexMulArrayComplex64AVX2Asm = &asm_amd64::ComplexMulArrayComplex64AVX2Asm,
+      .ComplexMulArrayInPlaceComplex64AVX2Asm = &asm_amd64::ComplexMulArrayInPlaceComplex64AVX2Asm,
+      .ComplexMulArrayComplex128AVX2Asm = &asm_amd64::ComplexMulArrayComplex128AVX2Asm,
+      .ComplexMulArrayInPlaceComplex128AVX2Asm =
+          &asm_amd64::ComplexMulArrayInPlaceComplex128AVX2Asm,
+      .ScaleComplex64AVX2Asm = &asm_amd64::ScaleComplex64AVX2Asm,
+      .ScaleComplex128AVX2Asm = &asm_amd64::ScaleComplex128AVX2Asm,
+      .ScaleComplex64SSE2Asm = &asm_amd64::ScaleComplex64SSE2Asm,
+      .ScaleComplex128SSE2Asm = &asm_amd64::ScaleComplex128SSE2Asm,
+  };
   return t;
 }
 

@@ -9,10 +9,11 @@
 // from the guard, the kernel, or the portable fallback, and leaves dst and
 // src unchanged.
 //
-// Every kernel call of the adapters and of the tier chains (kernel_chains.h)
-// goes through one table of function pointers, simdKernels, whose entries
-// default to the kernels of asm/amd64. Tests swap entries for fakes that
-// record their calls (ScopedSIMDKernelsForTesting); nothing else writes it.
+// Every kernel call of the adapters, of the tier chains (kernel_chains.h)
+// and of the element-wise gates (complexmul.h) goes through one table of
+// function pointers, simdKernels, whose entries default to the kernels of
+// asm/amd64. Tests swap entries for fakes that record their calls
+// (ScopedSIMDKernelsForTesting); nothing else writes it.
 //
 // No adapter tests the processor: kernel selection gates the tiers. The
 // adapters hold no state and allocate nothing; the fifth span is the shared,
@@ -185,8 +186,29 @@ enum class simdTableKernel128 : std::size_t {
   kCount,
 };
 
+// The element-wise kernels (products and scaling), by name. The gates of
+// complexmul.h call them through this table; a null entry means no kernel
+// (the gate declines and the portable loop runs).
+template <Complex T>
+using simdMulKernelFunc = void (*)(std::span<T> dst, std::span<const T> a, std::span<const T> b);
+template <Complex T>
+using simdMulInPlaceKernelFunc = void (*)(std::span<T> dst, std::span<const T> src);
+template <Complex T>
+using simdScaleKernelFunc = void (*)(std::span<T> dst, fftypes::Real<T> scale);
+
+struct simdElementwiseKernels {
+  simdMulKernelFunc<Complex64> ComplexMulArrayComplex64AVX2Asm = nullptr;
+  simdMulInPlaceKernelFunc<Complex64> ComplexMulArrayInPlaceComplex64AVX2Asm = nullptr;
+  simdMulKernelFunc<Complex128> ComplexMulArrayComplex128AVX2Asm = nullptr;
+  simdMulInPlaceKernelFunc<Complex128> ComplexMulArrayInPlaceComplex128AVX2Asm = nullptr;
+  simdScaleKernelFunc<Complex64> ScaleComplex64AVX2Asm = nullptr;
+  simdScaleKernelFunc<Complex128> ScaleComplex128AVX2Asm = nullptr;
+  simdScaleKernelFunc<Complex64> ScaleComplex64SSE2Asm = nullptr;
+  simdScaleKernelFunc<Complex128> ScaleComplex128SSE2Asm = nullptr;
+};
+
 // simdKernelTable: the function pointer of every kernel, indexed by the
-// enumerators above.
+// enumerators above, and the element-wise kernels.
 struct simdKernelTable {
   std::array<CodeletFunc<Complex64>, static_cast<std::size_t>(simdKernel64::kCount)> kernels64;
   std::array<simdTableKernelFunc<Complex64>, static_cast<std::size_t>(simdTableKernel64::kCount)>
@@ -194,6 +216,7 @@ struct simdKernelTable {
   std::array<CodeletFunc<Complex128>, static_cast<std::size_t>(simdKernel128::kCount)> kernels128;
   std::array<simdTableKernelFunc<Complex128>, static_cast<std::size_t>(simdTableKernel128::kCount)>
       tableKernels128;
+  simdElementwiseKernels elementwise;
 
   constexpr CodeletFunc<Complex64>& operator[](simdKernel64 k) {
     return kernels64[static_cast<std::size_t>(k)];
