@@ -25,103 +25,102 @@ using fftypes::CodeletFunc;
 using Out128 = std::span<Complex128>;
 using In128 = std::span<const Complex128>;
 
-// run<N, body, portable>: the fixed-size contract around one AVX2 body.
-template <std::size_t N, avx2_double::Body* kBody, CodeletFunc<Complex128> kPortable>
-bool run(Out128 dst, In128 src, In128 twiddle, Out128 scratch) {
-  if (src.size() != N || dst.size() < N || twiddle.size() < N || scratch.size() < N) {
-    return false;
-  }
-  if (!ProcessorRunsAVX2()) return kPortable(dst, src, twiddle, scratch);
-  kBody(dst.data(), src.data(), twiddle.data(), scratch.data());
-  return true;
-}
-
 }  // namespace
 
 bool ForwardAVX2Size4Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<4, avx2_double::Forward4Radix4, kernels::forwardDIT4Radix4Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 4, avx2_double::Forward4Radix4,
+                      kernels::forwardDIT4Radix4Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size4Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<4, avx2_double::Inverse4Radix4, kernels::inverseDIT4Radix4Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 4, avx2_double::Inverse4Radix4,
+                      kernels::inverseDIT4Radix4Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<8, avx2_double::Forward8Radix2, kernels::forwardDIT8Radix2Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 8, avx2_double::Forward8Radix2,
+                      kernels::forwardDIT8Radix2Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<8, avx2_double::Inverse8Radix2, kernels::inverseDIT8Radix2Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 8, avx2_double::Inverse8Radix2,
+                      kernels::inverseDIT8Radix2Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<8, avx2_double::Forward8Radix4, kernels::forwardDIT8Radix4Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 8, avx2_double::Forward8Radix4,
+                      kernels::forwardDIT8Radix4Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<8, avx2_double::Inverse8Radix4, kernels::inverseDIT8Radix4Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 8, avx2_double::Inverse8Radix4,
+                      kernels::inverseDIT8Radix4Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<8, avx2_double::Forward8Radix8, kernels::forwardDIT8Radix8Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 8, avx2_double::Forward8Radix8,
+                      kernels::forwardDIT8Radix8Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<8, avx2_double::Inverse8Radix8, kernels::inverseDIT8Radix8Complex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 8, avx2_double::Inverse8Radix8,
+                      kernels::inverseDIT8Radix8Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<16, avx2_double::Forward16Radix2, kernels::forwardDIT16Radix2Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 16, avx2_double::Forward16Radix2,
+                      kernels::forwardDIT16Radix2Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size16Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<16, avx2_double::Inverse16Radix2, kernels::inverseDIT16Radix2Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 16, avx2_double::Inverse16Radix2,
+                      kernels::inverseDIT16Radix2Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<16, avx2_double::Forward16Radix4, kernels::forwardDIT16Radix4Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 16, avx2_double::Forward16Radix4,
+                      kernels::forwardDIT16Radix4Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size16Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<16, avx2_double::Inverse16Radix4, kernels::inverseDIT16Radix4Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 16, avx2_double::Inverse16Radix4,
+                      kernels::inverseDIT16Radix4Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size32Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<32, avx2_double::Forward32Radix2, kernels::forwardDIT32Radix2Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 32, avx2_double::Forward32Radix2,
+                      kernels::forwardDIT32Radix2Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size32Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<32, avx2_double::Inverse32Radix2, kernels::inverseDIT32Radix2Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 32, avx2_double::Inverse32Radix2,
+                      kernels::inverseDIT32Radix2Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size32Radix4Then2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<32, avx2_double::Forward32Radix4Then2,
+  return RunFixedSize<Complex128, 32, avx2_double::Forward32Radix4Then2,
              kernels::forwardDIT32Radix4Then2Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size32Radix4Then2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<32, avx2_double::Inverse32Radix4Then2,
+  return RunFixedSize<Complex128, 32, avx2_double::Inverse32Radix4Then2,
              kernels::inverseDIT32Radix4Then2Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size64Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<64, avx2_double::Forward64Radix2, kernels::forwardDIT64Radix2Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 64, avx2_double::Forward64Radix2,
+                      kernels::forwardDIT64Radix2Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size64Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<64, avx2_double::Inverse64Radix2, kernels::inverseDIT64Radix2Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 64, avx2_double::Inverse64Radix2,
+                      kernels::inverseDIT64Radix2Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size64Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<64, avx2_double::Forward64Radix4, kernels::forwardDIT64Radix4Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 64, avx2_double::Forward64Radix4,
+                      kernels::forwardDIT64Radix4Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size64Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<64, avx2_double::Inverse64Radix4, kernels::inverseDIT64Radix4Complex128>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex128, 64, avx2_double::Inverse64Radix4,
+                      kernels::inverseDIT64Radix4Complex128>(d, s, w, x);
 }
 bool ForwardAVX2Size512Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<512, avx2_double::Forward512Radix2, kernels::ditForwardComplex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 512, avx2_double::Forward512Radix2,
+                      kernels::ditForwardComplex128>(d, s, w, x);
 }
 bool InverseAVX2Size512Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<512, avx2_double::Inverse512Radix2, kernels::ditInverseComplex128>(d, s, w, x);
+  return RunFixedSize<Complex128, 512, avx2_double::Inverse512Radix2,
+                      kernels::ditInverseComplex128>(d, s, w, x);
 }
 bool ForwardAVX2Size512Radix4Then2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<512, avx2_double::Forward512Radix4Then2,
+  return RunFixedSize<Complex128, 512, avx2_double::Forward512Radix4Then2,
              kernels::forwardDIT512Radix4Then2Complex128>(d, s, w, x);
 }
 bool InverseAVX2Size512Radix4Then2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return run<512, avx2_double::Inverse512Radix4Then2,
+  return RunFixedSize<Complex128, 512, avx2_double::Inverse512Radix4Then2,
              kernels::inverseDIT512Radix4Then2Complex128>(d, s, w, x);
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/testutil/counting.h"
 #include "ravel-fft/internal/asm/amd64/amd64.h"
+#include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
@@ -26,23 +27,12 @@ namespace {
 
 using fftypes::CodeletFunc;
 
-bool RunsAVX2() {
-  const cpu::Features f = cpu::testutil::ProcessorFeatures();
-  return f.HasAVX2 && f.HasFMA;
-}
-
 std::function<bool(std::size_t)> Below(std::size_t n) {
   return [n](std::size_t k) { return k < n; };
 }
 
-struct Member {
-  const char* name;
-  CodeletFunc<Complex128> forward;
-  CodeletFunc<Complex128> inverse;
-  std::size_t n;
-  std::function<bool(std::size_t)> reads;  // the twiddle entries it reads
-  bool usesScratch;                        // as its work buffer when in place
-};
+using Member = fixedtest::Member<Complex128>;
+using fixedtest::RunsAVX2;
 
 std::vector<Member> Members() {
   const auto oneToThree = [](std::size_t k) { return k >= 1 && k <= 3; };
@@ -84,16 +74,6 @@ std::vector<Member> Members() {
   };
 }
 
-std::vector<Complex128> Twiddles(std::size_t n) {
-  std::vector<Complex128> w(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const long double a = -2.0L * 3.14159265358979323846264338327950288L *
-                          static_cast<long double>(k) / static_cast<long double>(n);
-    w[k] = Complex128(static_cast<double>(std::cos(a)), static_cast<double>(std::sin(a)));
-  }
-  return w;
-}
-
 class FixedDoubleAVX2Test : public ::testing::TestWithParam<Member> {
  protected:
   void SetUp() override {
@@ -105,39 +85,17 @@ INSTANTIATE_TEST_SUITE_P(Members, FixedDoubleAVX2Test, ::testing::ValuesIn(Membe
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(FixedDoubleAVX2Test, MatchesTheReferenceInAndOutOfPlace) {
-  const Member& m = GetParam();
-  for (bool inverse : {false, true}) {
-    const auto fn = inverse ? m.inverse : m.forward;
-    for (bool inPlace : {false, true}) {
-      for (std::uint64_t seed : {1u, 2u}) {
-        EXPECT_TRUE(testutil::CheckTransform<Complex128>(fn, m.n, inverse, inPlace, 4.0, seed))
-            << (inverse ? "inverse" : "forward") << (inPlace ? ", in place" : "");
-      }
-    }
-    EXPECT_TRUE(testutil::CheckInPlaceLongerDst<Complex128>(fn, m.n, inverse));
-  }
+  fixedtest::ExpectMatchesReference(GetParam());
 }
 
 TEST_P(FixedDoubleAVX2Test, ReadsOnlyItsTwiddleEntries) {
-  const Member& m = GetParam();
-  EXPECT_TRUE(testutil::CheckTwiddleReadSet<Complex128>(m.forward, m.n, false, m.reads));
-  EXPECT_TRUE(testutil::CheckTwiddleReadSet<Complex128>(m.inverse, m.n, true, m.reads));
+  fixedtest::ExpectReadsOnlyItsTwiddles(GetParam());
 }
 
 // Each of the four arrays one short, and a source one too long: false, and
 // nothing written.
 TEST_P(FixedDoubleAVX2Test, RefusesWrongLengthsBeforeWriting) {
-  const Member& m = GetParam();
-  for (const auto fn : {m.forward, m.inverse}) {
-    EXPECT_TRUE(testutil::CheckRefusals<Complex128>(fn, m.n));
-    const Complex128 marker(7.25, -3.5);
-    const std::vector<Complex128> src = testutil::Noise<Complex128>(m.n + 1, 3);
-    const std::vector<Complex128> twiddle(m.n + 1, Complex128(1.0, 0.0));
-    std::vector<Complex128> dst(m.n + 1, marker), scratch(m.n + 1, marker);
-    EXPECT_FALSE(fn(dst, src, twiddle, scratch));
-    EXPECT_EQ(dst, std::vector<Complex128>(m.n + 1, marker));
-    EXPECT_EQ(scratch, std::vector<Complex128>(m.n + 1, marker));
-  }
+  fixedtest::ExpectRefusals(GetParam());
 }
 
 // Out of place no member touches scratch; in place only the members with a
@@ -146,7 +104,7 @@ TEST_P(FixedDoubleAVX2Test, ScratchOnlyAsTheInPlaceWorkBuffer) {
   const Member& m = GetParam();
   const Complex128 marker(7.25, -3.5);
   const std::vector<Complex128> src = testutil::Noise<Complex128>(m.n, 5);
-  const std::vector<Complex128> twiddle = Twiddles(m.n);
+  const std::vector<Complex128> twiddle = testutil::TwiddleTable<Complex128>(m.n);
   for (const auto fn : {m.forward, m.inverse}) {
     std::vector<Complex128> dst(m.n), scratch(m.n, marker);
     ASSERT_TRUE(fn(dst, src, twiddle, scratch));
@@ -163,35 +121,12 @@ TEST_P(FixedDoubleAVX2Test, ScratchOnlyAsTheInPlaceWorkBuffer) {
 // An impulse at index 0 gives exactly n ones forward and n values 1/n
 // inverse.
 TEST_P(FixedDoubleAVX2Test, ImpulseIsExact) {
-  const Member& m = GetParam();
-  std::vector<Complex128> src(m.n), dst(m.n), scratch(m.n);
-  const std::vector<Complex128> twiddle = Twiddles(m.n);
-  src[0] = Complex128(1.0, 0.0);
-  ASSERT_TRUE(m.forward(dst, src, twiddle, scratch));
-  EXPECT_EQ(dst, std::vector<Complex128>(m.n, Complex128(1.0, 0.0)));
-  ASSERT_TRUE(m.inverse(dst, src, twiddle, scratch));
-  EXPECT_EQ(dst, std::vector<Complex128>(m.n, Complex128(1.0 / static_cast<double>(m.n), 0.0)));
+  fixedtest::ExpectExactImpulse(GetParam());
 }
 
 // No call allocates or locks, also on a small stack.
 TEST_P(FixedDoubleAVX2Test, AllocatesNothingOnASmallStack) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "sanitizer stacks are larger";
-#endif
-  const Member& m = GetParam();
-  const std::vector<Complex128> src = testutil::Noise<Complex128>(m.n, 4);
-  const std::vector<Complex128> twiddle(m.n, Complex128(1.0, 0.0));
-  std::vector<Complex128> dst(m.n), scratch(m.n);
-  testutil::RunOnSmallStack([&] {
-    base::testutil::CountingScope counting;
-    EXPECT_TRUE(m.forward(dst, src, twiddle, scratch));
-    EXPECT_TRUE(m.inverse(dst, dst, twiddle, scratch));
-    counting.Stop();
-    if (base::testutil::kCountingAvailable) {
-      EXPECT_EQ(counting.allocations(), 0);
-      EXPECT_EQ(counting.locks(), 0);
-    }
-  });
+  fixedtest::ExpectNoAllocationOnASmallStack(GetParam());
 }
 
 }  // namespace

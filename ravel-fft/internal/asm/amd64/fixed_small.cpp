@@ -25,96 +25,103 @@ using fftypes::CodeletFunc;
 using Out64 = std::span<Complex64>;
 using In64 = std::span<const Complex64>;
 
-// run<N, body, portable>: the fixed-size contract around one AVX2 body.
-template <std::size_t N, avx2_small::Body* kBody, CodeletFunc<Complex64> kPortable>
-bool run(Out64 dst, In64 src, In64 twiddle, Out64 scratch) {
-  if (src.size() != N || dst.size() < N || twiddle.size() < N || scratch.size() < N) {
-    return false;
-  }
-  if (!ProcessorRunsAVX2()) return kPortable(dst, src, twiddle, scratch);
-  kBody(dst.data(), src.data(), twiddle.data(), scratch.data());
-  return true;
-}
-
 }  // namespace
 
 bool ForwardAVX2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<4, avx2_small::Forward4Radix4, kernels::forwardDIT4Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 4, avx2_small::Forward4Radix4,
+                      kernels::forwardDIT4Radix4Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<4, avx2_small::Inverse4Radix4, kernels::inverseDIT4Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 4, avx2_small::Inverse4Radix4,
+                      kernels::inverseDIT4Radix4Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<8, avx2_small::Forward8Radix2, kernels::forwardDIT8Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 8, avx2_small::Forward8Radix2,
+                      kernels::forwardDIT8Radix2Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<8, avx2_small::Inverse8Radix2, kernels::inverseDIT8Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 8, avx2_small::Inverse8Radix2,
+                      kernels::inverseDIT8Radix2Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<8, avx2_small::Forward8Radix4, kernels::forwardDIT8Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 8, avx2_small::Forward8Radix4,
+                      kernels::forwardDIT8Radix4Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<8, avx2_small::Inverse8Radix4, kernels::inverseDIT8Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 8, avx2_small::Inverse8Radix4,
+                      kernels::inverseDIT8Radix4Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<8, avx2_small::Forward8Radix8, kernels::forwardDIT8Radix8Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 8, avx2_small::Forward8Radix8,
+                      kernels::forwardDIT8Radix8Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<8, avx2_small::Inverse8Radix8, kernels::inverseDIT8Radix8Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 8, avx2_small::Inverse8Radix8,
+                      kernels::inverseDIT8Radix8Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<16, avx2_small::Forward16Radix16, kernels::forwardDIT16Radix16Complex64>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex64, 16, avx2_small::Forward16Radix16,
+                      kernels::forwardDIT16Radix16Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<16, avx2_small::Inverse16Radix16, kernels::inverseDIT16Radix16Complex64>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex64, 16, avx2_small::Inverse16Radix16,
+                      kernels::inverseDIT16Radix16Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<16, avx2_small::Forward16Radix2, kernels::forwardDIT16Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 16, avx2_small::Forward16Radix2,
+                      kernels::forwardDIT16Radix2Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size16Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<16, avx2_small::Inverse16Radix2, kernels::inverseDIT16Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 16, avx2_small::Inverse16Radix2,
+                      kernels::inverseDIT16Radix2Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<16, avx2_small::Forward16Radix4, kernels::forwardDIT16Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 16, avx2_small::Forward16Radix4,
+                      kernels::forwardDIT16Radix4Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size16Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<16, avx2_small::Inverse16Radix4, kernels::inverseDIT16Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 16, avx2_small::Inverse16Radix4,
+                      kernels::inverseDIT16Radix4Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size32Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<32, avx2_small::Forward32Radix2, kernels::forwardDIT32Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 32, avx2_small::Forward32Radix2,
+                      kernels::forwardDIT32Radix2Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size32Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<32, avx2_small::Inverse32Radix2, kernels::inverseDIT32Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 32, avx2_small::Inverse32Radix2,
+                      kernels::inverseDIT32Radix2Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size32Radix32Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<32, avx2_small::Forward32Radix32, kernels::forwardDIT32Radix32Complex64>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex64, 32, avx2_small::Forward32Radix32,
+                      kernels::forwardDIT32Radix32Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size32Radix32Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<32, avx2_small::Inverse32Radix32, kernels::inverseDIT32Radix32Complex64>(d, s, w,
-                                                                                         x);
+  return RunFixedSize<Complex64, 32, avx2_small::Inverse32Radix32,
+                      kernels::inverseDIT32Radix32Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size32Radix4Then2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<32, avx2_small::Forward32Radix4Then2, kernels::forwardDIT32Radix4Then2Complex64>(
-      d, s, w, x);
+  return RunFixedSize<Complex64, 32, avx2_small::Forward32Radix4Then2,
+                      kernels::forwardDIT32Radix4Then2Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size32Radix4Then2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<32, avx2_small::Inverse32Radix4Then2, kernels::inverseDIT32Radix4Then2Complex64>(
-      d, s, w, x);
+  return RunFixedSize<Complex64, 32, avx2_small::Inverse32Radix4Then2,
+                      kernels::inverseDIT32Radix4Then2Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size64Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<64, avx2_small::Forward64Radix2, kernels::forwardDIT64Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 64, avx2_small::Forward64Radix2,
+                      kernels::forwardDIT64Radix2Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size64Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<64, avx2_small::Inverse64Radix2, kernels::inverseDIT64Radix2Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 64, avx2_small::Inverse64Radix2,
+                      kernels::inverseDIT64Radix2Complex64>(d, s, w, x);
 }
 bool ForwardAVX2Size64Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<64, avx2_small::Forward64Radix4, kernels::forwardDIT64Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 64, avx2_small::Forward64Radix4,
+                      kernels::forwardDIT64Radix4Complex64>(d, s, w, x);
 }
 bool InverseAVX2Size64Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
-  return run<64, avx2_small::Inverse64Radix4, kernels::inverseDIT64Radix4Complex64>(d, s, w, x);
+  return RunFixedSize<Complex64, 64, avx2_small::Inverse64Radix4,
+                      kernels::inverseDIT64Radix4Complex64>(d, s, w, x);
 }
 
 }  // namespace ravel::fft::asm_amd64

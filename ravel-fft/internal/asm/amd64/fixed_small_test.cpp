@@ -14,6 +14,7 @@
 #include "base/testutil/counting.h"
 #include "ravel-fft/fft.h"
 #include "ravel-fft/internal/asm/amd64/amd64.h"
+#include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
 #include "ravel-fft/internal/asm/amd64/fixed_size_kernels.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
@@ -26,11 +27,6 @@ namespace ravel::fft::asm_amd64 {
 namespace {
 
 using fftypes::CodeletFunc;
-
-bool RunsAVX2() {
-  const cpu::Features f = cpu::testutil::ProcessorFeatures();
-  return f.HasAVX2 && f.HasFMA;
-}
 
 // In(list)(k): k is one of the listed entries; Range(a, b) the entries a..b.
 std::function<bool(std::size_t)> In(std::initializer_list<std::size_t> list) {
@@ -58,13 +54,8 @@ std::function<bool(std::size_t)> In(std::vector<std::vector<std::size_t>> parts)
   };
 }
 
-struct Member {
-  const char* name;
-  CodeletFunc<Complex64> forward;
-  CodeletFunc<Complex64> inverse;
-  std::size_t n;
-  std::function<bool(std::size_t)> reads;  // the twiddle entries it reads
-};
+using Member = fixedtest::Member<Complex64>;
+using fixedtest::RunsAVX2;
 
 std::vector<Member> Members() {
   return {
@@ -107,77 +98,28 @@ INSTANTIATE_TEST_SUITE_P(Members, FixedSmallAVX2Test, ::testing::ValuesIn(Member
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(FixedSmallAVX2Test, MatchesTheReferenceInAndOutOfPlace) {
-  const Member& m = GetParam();
-  for (bool inverse : {false, true}) {
-    const auto fn = inverse ? m.inverse : m.forward;
-    for (bool inPlace : {false, true}) {
-      for (std::uint64_t seed : {1u, 2u}) {
-        EXPECT_TRUE(testutil::CheckTransform<Complex64>(fn, m.n, inverse, inPlace, 4.0, seed))
-            << (inverse ? "inverse" : "forward") << (inPlace ? ", in place" : "");
-      }
-    }
-    EXPECT_TRUE(testutil::CheckInPlaceLongerDst<Complex64>(fn, m.n, inverse));
-  }
+  fixedtest::ExpectMatchesReference(GetParam());
 }
 
 TEST_P(FixedSmallAVX2Test, ReadsOnlyItsTwiddleEntries) {
-  const Member& m = GetParam();
-  EXPECT_TRUE(testutil::CheckTwiddleReadSet<Complex64>(m.forward, m.n, false, m.reads));
-  EXPECT_TRUE(testutil::CheckTwiddleReadSet<Complex64>(m.inverse, m.n, true, m.reads));
+  fixedtest::ExpectReadsOnlyItsTwiddles(GetParam());
 }
 
 // Each of the four arrays one short, and a source one too long: false, and
 // nothing written.
 TEST_P(FixedSmallAVX2Test, RefusesWrongLengthsBeforeWriting) {
-  const Member& m = GetParam();
-  for (const auto fn : {m.forward, m.inverse}) {
-    EXPECT_TRUE(testutil::CheckRefusals<Complex64>(fn, m.n));
-    const Complex64 marker(7.25f, -3.5f);
-    const std::vector<Complex64> src = testutil::Noise<Complex64>(m.n + 1, 3);
-    const std::vector<Complex64> twiddle(m.n + 1, Complex64(1.0f, 0.0f));
-    std::vector<Complex64> dst(m.n + 1, marker), scratch(m.n + 1, marker);
-    EXPECT_FALSE(fn(dst, src, twiddle, scratch));
-    EXPECT_EQ(dst, std::vector<Complex64>(m.n + 1, marker));
-    EXPECT_EQ(scratch, std::vector<Complex64>(m.n + 1, marker));
-  }
+  fixedtest::ExpectRefusals(GetParam());
 }
 
 // An impulse at index 0 gives exactly n ones forward and n values 1/n
 // inverse.
 TEST_P(FixedSmallAVX2Test, ImpulseIsExact) {
-  const Member& m = GetParam();
-  std::vector<Complex64> src(m.n), twiddle(m.n), dst(m.n), scratch(m.n);
-  src[0] = Complex64(1.0f, 0.0f);
-  for (std::size_t k = 0; k < m.n; ++k) {
-    const long double a = -2.0L * 3.14159265358979323846264338327950288L *
-                          static_cast<long double>(k) / static_cast<long double>(m.n);
-    twiddle[k] = Complex64(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
-  }
-  ASSERT_TRUE(m.forward(dst, src, twiddle, scratch));
-  EXPECT_EQ(dst, std::vector<Complex64>(m.n, Complex64(1.0f, 0.0f)));
-  ASSERT_TRUE(m.inverse(dst, src, twiddle, scratch));
-  EXPECT_EQ(dst, std::vector<Complex64>(m.n, Complex64(1.0f / static_cast<float>(m.n), 0.0f)));
+  fixedtest::ExpectExactImpulse(GetParam());
 }
 
 // No call allocates or locks, also on a small stack.
 TEST_P(FixedSmallAVX2Test, AllocatesNothingOnASmallStack) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "sanitizer stacks are larger";
-#endif
-  const Member& m = GetParam();
-  const std::vector<Complex64> src = testutil::Noise<Complex64>(m.n, 4);
-  const std::vector<Complex64> twiddle(m.n, Complex64(1.0f, 0.0f));
-  std::vector<Complex64> dst(m.n), scratch(m.n);
-  testutil::RunOnSmallStack([&] {
-    base::testutil::CountingScope counting;
-    EXPECT_TRUE(m.forward(dst, src, twiddle, scratch));
-    EXPECT_TRUE(m.inverse(dst, dst, twiddle, scratch));
-    counting.Stop();
-    if (base::testutil::kCountingAvailable) {
-      EXPECT_EQ(counting.allocations(), 0);
-      EXPECT_EQ(counting.locks(), 0);
-    }
-  });
+  fixedtest::ExpectNoAllocationOnASmallStack(GetParam());
 }
 
 // The fast plan and the general plan of 4 to 64 points take the AVX2 rows on
