@@ -5,9 +5,10 @@
 AMBIVOX_BUILD_PACKAGES="build-essential cmake ninja-build pkg-config git
   nettle-dev libpng-dev zlib1g-dev libxcb1-dev"
 # Needed to run the test suite: GoogleTest, an X server for the editor tests,
-# X tools to look at windows, and Ardour's VST 3 scanner as an outside host.
+# X tools to look at windows, Ardour's VST 3 scanner as an outside host, and
+# the portable x86 intrinsics the tests run the AVX-512 kernels on.
 AMBIVOX_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb x11-utils
-  ardour"
+  ardour libsimde-dev"
 # Needed only by the benchmarks.
 AMBIVOX_BENCH_PACKAGES="libbenchmark-dev libfftw3-dev libzita-convolver-dev"
 

@@ -1,20 +1,30 @@
 #include "ravel-fft/internal/asm/amd64/processor.h"
 
-#include <atomic>
-
 #include "ravel-fft/internal/cpu/cpu.h"
 
 namespace ravel::fft::asm_amd64 {
+namespace {
+
+cpu::Features ReadProcessor() { return cpu::FeaturesFromRegisters(cpu::ReadCPURegisters()); }
+
+}  // namespace
+
+bool ProcessorRunsSSE3() {
+  static const bool runs = ReadProcessor().HasSSE3;
+  return runs;
+}
 
 bool ProcessorRunsAVX2() {
-  static std::atomic<int> known{0};  // 0 not yet read, 1 yes, 2 no
-  int state = known.load(std::memory_order_relaxed);
-  if (state == 0) {
-    const cpu::Features f = cpu::FeaturesFromRegisters(cpu::ReadCPURegisters());
-    state = f.HasAVX2 && f.HasFMA ? 1 : 2;
-    known.store(state, std::memory_order_relaxed);
-  }
-  return state == 1;
+  static const bool runs = [] {
+    const cpu::Features f = ReadProcessor();
+    return f.HasAVX2 && f.HasFMA;
+  }();
+  return runs;
+}
+
+bool ProcessorRunsAVX512() {
+  static const bool runs = ReadProcessor().HasAVX512 && ProcessorRunsAVX2();
+  return runs;
 }
 
 }  // namespace ravel::fft::asm_amd64

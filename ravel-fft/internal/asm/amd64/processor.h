@@ -1,17 +1,19 @@
 // File: ravel-fft/internal/asm/amd64/processor.h
 //
-// ProcessorRunsAVX2(): whether this processor (not a test's forced feature
-// set) has AVX2 and FMA. The kernels' portable wrappers ask it before they
-// enter an AVX2 body, so a direct call on an older processor runs portable
-// code instead of faulting on an illegal instruction. Read from the
-// processor on the first call, without a lock; later calls read the cached
-// answer.
+// ProcessorRunsSSE3(), ProcessorRunsAVX2(), ProcessorRunsAVX512(): whether
+// this processor (not a test's forced feature set) runs the SSE3 group, the
+// AVX2 group (AVX2 and FMA) or the AVX-512 group (AVX-512 Foundation with
+// AVX2 and FMA). The kernels' portable wrappers ask before they enter a SIMD
+// body, so a direct call on an older processor runs portable code instead of
+// faulting on an illegal instruction. (SSE2 is part of x86-64 and needs no
+// gate.) Each is read from the processor on its first call and kept.
 //
-// RunFixedSize<T, N, body, portable>: the contract of an AVX2 fixed-size
-// kernel around its body: all four lengths first (src exactly N; dst,
+// RunFixedSize<T, N, body, portable, gate>: the contract of a fixed-size
+// kernel around its SIMD body: all four lengths first (src exactly N; dst,
 // twiddle and scratch at least N; false and nothing written otherwise), then
-// the AVX2 body on a processor that runs it, else the portable codelet of
-// the same size and method (the same transform within rounding).
+// the body on a processor that runs it (gate, AVX2 unless given), else the
+// portable codelet of the same size and method (the same transform within
+// rounding).
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_PROCESSOR_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_PROCESSOR_H_
 
@@ -22,20 +24,26 @@
 
 namespace ravel::fft::asm_amd64 {
 
+bool ProcessorRunsSSE3();
 bool ProcessorRunsAVX2();
+bool ProcessorRunsAVX512();
 
-// FixedSizeBody<T>: an AVX2 body, which trusts its caller's lengths.
+// ProcessorRunsAll(): true; the gate of bodies that need nothing past
+// x86-64 (SSE2).
+constexpr bool ProcessorRunsAll() { return true; }
+
+// FixedSizeBody<T>: a SIMD body, which trusts its caller's lengths.
 template <fftypes::Complex T>
 using FixedSizeBody = void(T* dst, const T* src, const T* twiddle, T* scratch);
 
 template <fftypes::Complex T, std::size_t N, FixedSizeBody<T>* kBody,
-          fftypes::CodeletFunc<T> kPortable>
+          fftypes::CodeletFunc<T> kPortable, bool (*kGate)() = ProcessorRunsAVX2>
 bool RunFixedSize(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                   std::span<T> scratch) {
   if (src.size() != N || dst.size() < N || twiddle.size() < N || scratch.size() < N) {
     return false;
   }
-  if (!ProcessorRunsAVX2()) return kPortable(dst, src, twiddle, scratch);
+  if (!kGate()) return kPortable(dst, src, twiddle, scratch);
   kBody(dst.data(), src.data(), twiddle.data(), scratch.data());
   return true;
 }
