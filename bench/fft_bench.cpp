@@ -42,11 +42,11 @@ namespace memory = ravel::fft::memory;
 
 constexpr std::uint64_t kNoiseSeed = 11;
 
-// The sizes of the table: every power of two from 16 to 65536, then a few
+// The sizes of the table: every power of two from 4 to 65536, then a few
 // that are not (composite with small factors, primes).
 std::vector<std::int64_t> Sizes() {
   std::vector<std::int64_t> sizes;
-  for (std::int64_t n = 16; n <= 65536; n *= 2) sizes.push_back(n);
+  for (std::int64_t n = 4; n <= 65536; n *= 2) sizes.push_back(n);
   for (std::int64_t n : {1000, 2310, 4099, 7001}) sizes.push_back(n);
   return sizes;
 }

@@ -3,7 +3,9 @@
 // The checks every AVX2 fixed-size kernel pair goes through in its tests, for
 // both precisions: a member is (name, forward, inverse, n, twiddle entries it
 // reads), and each Expect... function runs one property on it. The callers
-// skip when the processor lacks AVX2 and FMA (RunsAVX2()).
+// skip when the processor cannot run the members' instruction set:
+// Runs(set) for a feature set of cpu/testutil/feature_sets.h (RunsAVX2() for
+// the AVX2 members).
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_TESTING_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_TESTING_H_
 
@@ -23,6 +25,8 @@
 #include "ravel-fft/testutil/transform_check.h"
 
 namespace ravel::fft::asm_amd64::fixedtest {
+
+inline bool Runs(const cpu::Features& set) { return cpu::testutil::ProcessorRuns(set); }
 
 inline bool RunsAVX2() {
   const cpu::Features f = cpu::testutil::ProcessorFeatures();
@@ -112,6 +116,27 @@ void ExpectNoAllocationOnASmallStack(const Member<T>& m) {
       EXPECT_EQ(counting.locks(), 0);
     }
   });
+}
+
+// Out of place no member touches scratch; in place only the members with a
+// work buffer do, and they give the out-of-place result bit for bit.
+template <fftypes::Complex T>
+void ExpectScratchOnlyAsTheInPlaceWorkBuffer(const Member<T>& m) {
+  using R = fftypes::Real<T>;
+  const T marker(R(7.25), R(-3.5));
+  const std::vector<T> src = testutil::Noise<T>(m.n, 5);
+  const std::vector<T> twiddle = testutil::TwiddleTable<T>(m.n);
+  for (const auto fn : {m.forward, m.inverse}) {
+    std::vector<T> dst(m.n), scratch(m.n, marker);
+    ASSERT_TRUE(fn(dst, src, twiddle, scratch));
+    EXPECT_EQ(scratch, std::vector<T>(m.n, marker)) << "out of place";
+    std::vector<T> same = src;
+    ASSERT_TRUE(fn(same, same, twiddle, scratch));
+    EXPECT_EQ(same, dst);
+    if (!m.usesScratch) {
+      EXPECT_EQ(scratch, std::vector<T>(m.n, marker)) << "in place";
+    }
+  }
 }
 
 }  // namespace ravel::fft::asm_amd64::fixedtest

@@ -1,8 +1,9 @@
 // The AVX2 bodies of the single-precision fixed-size kernels of 4 to 64
 // points (fixed_small_avx2.h). Compiled with -mavx2 -mfma; every helper lives
-// in the anonymous namespace so no AVX2 instantiation can be merged into
-// portable code. The bodies check nothing: fixed_small.cpp tests the lengths
-// and the processor before it calls one.
+// in an anonymous namespace (the shared blocks and stage loops in
+// fixed_avx2_blocks.h and fixed_avx2_stages.h) so no AVX2 instantiation can
+// be merged into portable code. The bodies check nothing: fixed_small.cpp
+// tests the lengths and the processor before it calls one.
 //
 // Complex values are handled either one per 128-bit vector (the low 64 bits;
 // the high half is never stored) or four per 256-bit vector. All loads and
@@ -20,144 +21,23 @@
 #include <cstdint>
 #include <span>
 
+#include "ravel-fft/internal/asm/amd64/fixed_avx2_blocks.h"
+#include "ravel-fft/internal/asm/amd64/fixed_avx2_stages.h"
 #include "ravel-fft/internal/kernels/permutation_tables.h"
 
 namespace ravel::fft::asm_amd64::avx2_small {
 namespace {
 
+using namespace avx2_blocks;
+
 // ---------------------------------------------------------------------------
 // Constants (plain data; vectors are made from them inside the bodies).
-
-constexpr std::uint32_t signbit32 = 0x80000000u;
-// maskNegHiPS flips the imaginary parts of two complex values in 128 bits,
-// maskNegLoPS the real parts.
-alignas(16) constexpr std::uint32_t maskNegHiPS[4] = {0, signbit32, 0, signbit32};
-alignas(16) constexpr std::uint32_t maskNegLoPS[4] = {signbit32, 0, signbit32, 0};
 
 constexpr float quarter32 = 0x1p-2f;
 constexpr float eighth32 = 0x1p-3f;
 constexpr float sixteenth32 = 0x1p-4f;
 constexpr float thirtySecond32 = 0x1p-5f;
 constexpr float sixtyFourth32 = 0x1p-6f;
-
-// How a member forms its twiddle products and conjugates them in the
-// inverse: F = fused product, the inverse by the conjugating fused form (C1)
-// or by flipping the loaded twiddle's imaginary sign (C2); A = plain products
-// joined by one alternating subtract/add, the inverse by C2.
-enum class Product { kFusedC1, kFusedC2, kPlainC2 };
-
-// ---------------------------------------------------------------------------
-// One complex value per 128-bit vector.
-
-struct V1 {
-  using Vec = __m128;
-  static constexpr std::size_t kLanes = 1;
-
-  static Vec Load(const float* p) {
-    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
-  }
-  static void Store(float* p, Vec v) {
-    _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
-  }
-  // LoadStrided: one value (the stride is for the four-lane form).
-  static Vec LoadStrided(const float* p, std::size_t) { return Load(p); }
-  static Vec Add(Vec a, Vec b) { return _mm_add_ps(a, b); }
-  static Vec Sub(Vec a, Vec b) { return _mm_sub_ps(a, b); }
-  static Vec Mul(Vec a, Vec b) { return _mm_mul_ps(a, b); }
-  static Vec Swap(Vec x) { return _mm_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)); }
-  static Vec NegImag() { return _mm_load_ps(reinterpret_cast<const float*>(maskNegHiPS)); }
-  static Vec NegReal() { return _mm_load_ps(reinterpret_cast<const float*>(maskNegLoPS)); }
-  static Vec Xor(Vec a, Vec b) { return _mm_xor_ps(a, b); }
-  static Vec DupReal(Vec w) { return _mm_moveldup_ps(w); }
-  static Vec DupImag(Vec w) { return _mm_movehdup_ps(w); }
-  static Vec FusedMulAddSub(Vec x, Vec wr, Vec t) { return _mm_fmaddsub_ps(x, wr, t); }
-  static Vec FusedMulSubAdd(Vec x, Vec wr, Vec t) { return _mm_fmsubadd_ps(x, wr, t); }
-  static Vec AddSub(Vec a, Vec b) { return _mm_addsub_ps(a, b); }
-  static Vec Broadcast(const float* f) { return _mm_broadcast_ss(f); }
-};
-
-// Four complex values per 256-bit vector.
-struct V4 {
-  using Vec = __m256;
-  static constexpr std::size_t kLanes = 4;
-
-  static Vec Load(const float* p) { return _mm256_loadu_ps(p); }
-  static void Store(float* p, Vec v) { _mm256_storeu_ps(p, v); }
-  // LoadStrided(p, stride): the complex values p[0], p[stride], p[2 stride],
-  // p[3 stride] (stride in complex elements).
-  static Vec LoadStrided(const float* p, std::size_t stride) {
-    if (stride == 1) return Load(p);
-    const std::size_t s = 2 * stride;
-    const __m128 lo = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
-                                   reinterpret_cast<const __m64*>(p + s));
-    const __m128 hi =
-        _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + 2 * s))),
-                     reinterpret_cast<const __m64*>(p + 3 * s));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
-  }
-  static Vec Add(Vec a, Vec b) { return _mm256_add_ps(a, b); }
-  static Vec Sub(Vec a, Vec b) { return _mm256_sub_ps(a, b); }
-  static Vec Mul(Vec a, Vec b) { return _mm256_mul_ps(a, b); }
-  static Vec Swap(Vec x) { return _mm256_permute_ps(x, _MM_SHUFFLE(2, 3, 0, 1)); }
-  static Vec NegImag() {
-    return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(maskNegHiPS));
-  }
-  static Vec NegReal() {
-    return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(maskNegLoPS));
-  }
-  static Vec Xor(Vec a, Vec b) { return _mm256_xor_ps(a, b); }
-  static Vec DupReal(Vec w) { return _mm256_moveldup_ps(w); }
-  static Vec DupImag(Vec w) { return _mm256_movehdup_ps(w); }
-  static Vec FusedMulAddSub(Vec x, Vec wr, Vec t) { return _mm256_fmaddsub_ps(x, wr, t); }
-  static Vec FusedMulSubAdd(Vec x, Vec wr, Vec t) { return _mm256_fmsubadd_ps(x, wr, t); }
-  static Vec AddSub(Vec a, Vec b) { return _mm256_addsub_ps(a, b); }
-  static Vec Broadcast(const float* f) { return _mm256_broadcast_ss(f); }
-};
-
-// MulTwiddle<V, P, kInverse>(x, w): x times w (forward) or conj(w) (inverse)
-// in the member's product form.
-template <class V, Product P, bool kInverse>
-typename V::Vec MulTwiddle(typename V::Vec x, typename V::Vec w) {
-  if constexpr (kInverse && P != Product::kFusedC1) w = V::Xor(w, V::NegImag());
-  const typename V::Vec wr = V::DupReal(w);
-  const typename V::Vec wi = V::DupImag(w);
-  const typename V::Vec xs = V::Swap(x);
-  if constexpr (P == Product::kPlainC2) {
-    // (xr wr - xi wi, xi wr + xr wi): two plain products, one add/subtract.
-    return V::AddSub(V::Mul(x, wr), V::Mul(xs, wi));
-  } else {
-    const typename V::Vec t = V::Mul(xs, wi);  // (xi wi, xr wi)
-    if constexpr (kInverse && P == Product::kFusedC1) {
-      return V::FusedMulSubAdd(x, wr, t);  // (xr wr + xi wi, xi wr - xr wi)
-    } else {
-      return V::FusedMulAddSub(x, wr, t);  // (xr wr - xi wi, xi wr + xr wi)
-    }
-  }
-}
-
-// RotateMinusI<V, kInverse>(x): x times -i, (xi, -xr); the inverse rotates
-// by +i instead, (-xi, xr).
-template <class V, bool kInverse>
-typename V::Vec RotateMinusI(typename V::Vec x) {
-  const typename V::Vec s = V::Swap(x);
-  return V::Xor(s, kInverse ? V::NegReal() : V::NegImag());
-}
-
-// Butterfly4<V, kInverse>: the radix-4 butterfly of legs a0..a3 (already
-// twiddled), results in place: y0 = t0 + t2, y1 = t1 - i t3, y2 = t0 - t2,
-// y3 = t1 + i t3 (the rotations reversed in the inverse).
-template <class V, bool kInverse>
-void Butterfly4(typename V::Vec& a0, typename V::Vec& a1, typename V::Vec& a2,
-                typename V::Vec& a3) {
-  const typename V::Vec t0 = V::Add(a0, a2);
-  const typename V::Vec t1 = V::Sub(a0, a2);
-  const typename V::Vec t2 = V::Add(a1, a3);
-  const typename V::Vec t3 = RotateMinusI<V, kInverse>(V::Sub(a1, a3));
-  a0 = V::Add(t0, t2);
-  a1 = V::Add(t1, t3);
-  a2 = V::Sub(t0, t2);
-  a3 = V::Sub(t1, t3);
-}
 
 // ---------------------------------------------------------------------------
 // Stages over a buffer of N complex values (float pairs).
@@ -224,34 +104,6 @@ void Radix4Stage(float* x, const float* w) {
       for (std::size_t j = 0; j < S; ++j) one.template operator()<V1>(g, j);
     }
   }
-}
-
-// Gather<N>(x, src, table): x[j] = src[table[j]].
-template <std::size_t N>
-void Gather(float* x, const float* src, std::span<const std::int64_t, N> table) {
-  #pragma GCC unroll 64
-  for (std::size_t j = 0; j < N; ++j) {
-    V1::Store(x + 2 * j, V1::Load(src + 2 * static_cast<std::size_t>(table[j])));
-  }
-}
-
-// Finish<N, kInverse>(dst, x, scale): dst[k] = x[k] (times scale in the
-// inverse) for k < N; x may be dst.
-template <std::size_t N, bool kInverse>
-void Finish(float* dst, const float* x, const float* scale) {
-  if (!kInverse && dst == x) return;
-  const __m256 s = _mm256_broadcast_ss(scale);
-  #pragma GCC unroll 64
-  for (std::size_t k = 0; k < 2 * N; k += 8) {
-    __m256 v = _mm256_loadu_ps(x + k);
-    if constexpr (kInverse) v = _mm256_mul_ps(v, s);
-    _mm256_storeu_ps(dst + k, v);
-  }
-}
-
-// WorkOf(dst, src, scratch): scratch when dst begins at src, else dst.
-float* WorkOf(float* dst, const float* src, float* scratch) {
-  return dst == src ? scratch : dst;
 }
 
 // ---------------------------------------------------------------------------
@@ -417,17 +269,12 @@ void Size16Radix4(float* dst, const float* src, const float* w, float* scratch) 
   Finish<16, kInverse>(dst, x, &sixteenth32);
 }
 
-// 32 points, radix 2: bit-reversed loads into the work buffer, spans 1-16.
+// 32 points, radix 2: the bit-reversed loads fused with spans 1 and 2
+// (w[0] and w[8]) into the work buffer, then spans 4, 8 and 16.
 template <bool kInverse>
 void Size32Radix2(float* dst, const float* src, const float* w, float* scratch) {
-  float* x = WorkOf(dst, src, scratch);
-  Gather<32>(x, src, kernels::bitrev32Radix2);
-  Radix2Stage<32, 1, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<32, 2, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<32, 4, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<32, 8, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<32, 16, Product::kFusedC1, kInverse>(x, w);
-  Finish<32, kInverse>(dst, x, &thirtySecond32);
+  Radix2Member<32, Product::kFusedC1, Span2::kBothEntries, kInverse>(dst, src, w, scratch,
+                                                                     &thirtySecond32);
 }
 
 // 32 points, radix 32: a 4 x 8 four-step decomposition through scratch.
@@ -495,34 +342,20 @@ void Size32Radix4Then2(float* dst, const float* src, const float* w, float* scra
   Finish<32, kInverse>(dst, x, &thirtySecond32);
 }
 
-// 64 points, radix 2: bit-reversed loads into the work buffer, spans 1-32.
+// 64 points, radix 2: the bit-reversed loads fused with spans 1 and 2
+// (w[0] and w[16]) into the work buffer, then spans 4 to 32.
 template <bool kInverse>
 void Size64Radix2(float* dst, const float* src, const float* w, float* scratch) {
-  float* x = WorkOf(dst, src, scratch);
-  Gather<64>(x, src, kernels::bitrev64Radix2);
-  Radix2Stage<64, 1, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<64, 2, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<64, 4, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<64, 8, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<64, 16, Product::kFusedC1, kInverse>(x, w);
-  Radix2Stage<64, 32, Product::kFusedC1, kInverse>(x, w);
-  Finish<64, kInverse>(dst, x, &sixtyFourth32);
+  Radix2Member<64, Product::kFusedC1, Span2::kBothEntries, kInverse>(dst, src, w, scratch,
+                                                                     &sixtyFourth32);
 }
 
-// 64 points, radix 4: the base-4 digit reversal into the work buffer, spans
-// 1, 4 and 16.
+// 64 points, radix 4: the base-4 digit-reversed loads fused with the span-1
+// stage into the work buffer, then spans 4 and 16.
 template <bool kInverse>
 void Size64Radix4(float* dst, const float* src, const float* w, float* scratch) {
-  float* x = WorkOf(dst, src, scratch);
-  Gather<64>(x, src, kernels::bitrevSize64Radix4);
-  Radix4Stage<64, 1, Product::kFusedC1, kInverse>(x, w);
-  Radix4Stage<64, 4, Product::kFusedC1, kInverse>(x, w);
-  Radix4Stage<64, 16, Product::kFusedC1, kInverse>(x, w);
-  Finish<64, kInverse>(dst, x, &sixtyFourth32);
+  Radix4Member<64, kInverse>(dst, src, w, scratch, &sixtyFourth32);
 }
-
-float* F(Complex64* p) { return reinterpret_cast<float*>(p); }
-const float* F(const Complex64* p) { return reinterpret_cast<const float*>(p); }
 
 }  // namespace
 
