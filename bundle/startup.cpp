@@ -7,8 +7,8 @@
 #include "velmor-plugins/plugins/spatial/ambivox/ambivox.h"
 
 extern "C" void ambivox_startup_steps() {
-  // FFT: every codelet row in the two codelet registries (before anything
-  // that plans a transform).
+  // FFT: every codelet row in the two codelet registries and the mixed-radix
+  // stage kernels (before anything that plans a transform).
   ravel::fft::RegisterCodelets();
   // Vector math: the entries of its three forms in the operation registry.
   ravel::vecmath::RegisterOperations();

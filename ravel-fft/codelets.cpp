@@ -5,8 +5,8 @@
 namespace ravel::fft {
 
 void RegisterCodelets() {
-  // Both registries are created (and filled) together on the first call of
-  // either.
+  // Both registries are created (and filled, with the mixed-radix stage
+  // kernels) together on the first call of either.
   (void)registry::Registry64();
   (void)registry::Registry128();
 }

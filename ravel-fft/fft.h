@@ -180,10 +180,10 @@ extern template std::expected<FastPlan<Complex128>, base::Error> NewFastPlan<Com
     std::int64_t);
 
 // RegisterCodelets(): creates both codelet registries and registers every
-// codelet row in them (the first call; later calls return at once). Plans
-// do it themselves when they first need a registry; a module's ordered
-// start-up calls it first so the work is done at load time. Runs no
-// transform code; thread-safe.
+// codelet row in them, and the mixed-radix engine's SIMD stage kernels (the
+// first call; later calls return at once). Plans do it themselves when they
+// first need a registry; a module's ordered start-up calls it first so the
+// work is done at load time. Runs no transform code; thread-safe.
 void RegisterCodelets();
 
 }  // namespace ravel::fft

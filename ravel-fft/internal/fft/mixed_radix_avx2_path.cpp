@@ -1,12 +1,14 @@
 // The gate and the portable tail of the SIMD combine stage. This file is
 // compiled for the baseline processor (it runs everywhere to decide); the
-// kernels themselves live in the SIMD kernel set's *_avx2.cpp sources.
+// kernels themselves live in ravel-fft/internal/asm/amd64
+// (mixed_radix_stages.h), which registers them with the codelet rows.
 #include "ravel-fft/internal/fft/mixed_radix_avx2_path.h"
 
 #include <atomic>
 
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/fft/mixed_radix_butterfly.h"
+#include "ravel-fft/internal/registry/registry.h"
 
 namespace ravel::fft::fft {
 namespace {
@@ -20,9 +22,18 @@ std::atomic<const MixedRadixStageKernels<T>*>& kernelSlot() {
   return slot;
 }
 
+// installedKernels<T>(): the slot's table once the start-up registration
+// (part of the codelet registries' creation) has run, whatever part of the
+// library was used first; so no stage runs before the kernels are in place.
+template <Complex T>
+const MixedRadixStageKernels<T>* installedKernels() {
+  (void)registry::Registry64();
+  return kernelSlot<T>().load(std::memory_order_acquire);
+}
+
 template <Complex T>
 MixedRadixStageKernel<T> kernelFor(std::int64_t radix) {
-  const MixedRadixStageKernels<T>* kernels = kernelSlot<T>().load(std::memory_order_acquire);
+  const MixedRadixStageKernels<T>* kernels = installedKernels<T>();
   if (kernels == nullptr) return nullptr;
   switch (radix) {
     case 3:
@@ -50,7 +61,7 @@ void RegisterMixedRadixStageKernels128(const MixedRadixStageKernels<Complex128>*
 
 template <Complex T>
 const MixedRadixStageKernels<T>* registeredMixedRadixStageKernels() {
-  return kernelSlot<T>().load(std::memory_order_acquire);
+  return installedKernels<T>();
 }
 
 template <Complex T>

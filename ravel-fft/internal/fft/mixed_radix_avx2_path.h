@@ -12,15 +12,20 @@
 // HasFMA (read through cpu::DetectFeatures() at every call, so a test
 // override steers it). A kernel cannot decline a call: once started it must
 // do its columns. So the gate is also closed for a radix whose kernel has not
-// been registered, and it stays closed until the SIMD kernel set registers
-// its kernels; until then every stage runs the portable table stage.
+// been registered.
 //
-// Plugging kernels in: the SIMD kernel set defines, in an *_avx2.cpp source
-// (compiled with -mavx2 -mfma), functions of the MixedRadixStageKernel shape
-// for the four radices and both precisions, puts them in two static
-// MixedRadixStageKernels tables and calls RegisterMixedRadixStageKernels64 and
-// RegisterMixedRadixStageKernels128 with those tables from its start-up
-// registration (before any transform runs). Each kernel must: for every
+// Plugging kernels in: the SIMD kernel set (asm_amd64's
+// mixed_radix_stages.h, bodies in an *_avx2.cpp source) defines functions of
+// the MixedRadixStageKernel shape for the four radices and both precisions,
+// puts them in two static MixedRadixStageKernels tables and calls
+// RegisterMixedRadixStageKernels64 and RegisterMixedRadixStageKernels128 with
+// those tables from the start-up registration, which runs when the codelet
+// registries are created (registry::Registry64(); the module's start-up
+// creates them first, and the gate and registeredMixedRadixStageKernels make
+// sure they exist before they read the table, so no stage runs ahead of the
+// registration). A later registration replaces the installed table (tests
+// install stand-ins that way and put the previous table back). Each kernel
+// must: for every
 // column k below m (m = span rounded down to 4, or to 2 for double
 // precision), form a_0 = input[k], a_j = input[k + j*span] * table[k +
 // j*span], and store y_q = sum_j a_j exp(-+2 pi i jq/r) (minus for the
@@ -70,7 +75,8 @@ struct MixedRadixStageKernels {
 void RegisterMixedRadixStageKernels64(const MixedRadixStageKernels<Complex64>* kernels);
 void RegisterMixedRadixStageKernels128(const MixedRadixStageKernels<Complex128>* kernels);
 
-// registeredMixedRadixStageKernels<T>(): the installed table, or nullptr.
+// registeredMixedRadixStageKernels<T>(): the installed table (after the
+// start-up registration has run), or nullptr.
 template <Complex T>
 const MixedRadixStageKernels<T>* registeredMixedRadixStageKernels();
 

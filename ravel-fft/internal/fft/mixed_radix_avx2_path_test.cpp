@@ -85,20 +85,38 @@ template <Complex T>
 constexpr MixedRadixStageKernels<T> kFakeKernels{fakeStage<T, 3>, fakeStage<T, 5>,
                                                  fakeStage<T, 7>, fakeStage<T, 11>};
 
-// ScopedFakeKernels: registers the stand-ins for both precisions and removes
-// them again.
+// ScopedKernelTables: installs kernel tables for both precisions (nullptr
+// closes the gate) and puts the start-up tables back afterwards.
+class ScopedKernelTables {
+ public:
+  ScopedKernelTables(const MixedRadixStageKernels<Complex64>* k64,
+                     const MixedRadixStageKernels<Complex128>* k128)
+      : saved64_(registeredMixedRadixStageKernels<Complex64>()),
+        saved128_(registeredMixedRadixStageKernels<Complex128>()) {
+    RegisterMixedRadixStageKernels64(k64);
+    RegisterMixedRadixStageKernels128(k128);
+  }
+  ~ScopedKernelTables() {
+    RegisterMixedRadixStageKernels64(saved64_);
+    RegisterMixedRadixStageKernels128(saved128_);
+  }
+  ScopedKernelTables(const ScopedKernelTables&) = delete;
+  ScopedKernelTables& operator=(const ScopedKernelTables&) = delete;
+
+ private:
+  const MixedRadixStageKernels<Complex64>* saved64_;
+  const MixedRadixStageKernels<Complex128>* saved128_;
+};
+
+// ScopedFakeKernels: registers the stand-ins for both precisions, and the
+// previous tables again afterwards.
 class ScopedFakeKernels {
  public:
-  explicit ScopedFakeKernels(bool markerMode) {
+  explicit ScopedFakeKernels(bool markerMode)
+      : tables_(&kFakeKernels<Complex64>, &kFakeKernels<Complex128>) {
     std::lock_guard lock(Fake().mu);
     Fake().calls.clear();
     Fake().markerMode = markerMode;
-    RegisterMixedRadixStageKernels64(&kFakeKernels<Complex64>);
-    RegisterMixedRadixStageKernels128(&kFakeKernels<Complex128>);
-  }
-  ~ScopedFakeKernels() {
-    RegisterMixedRadixStageKernels64(nullptr);
-    RegisterMixedRadixStageKernels128(nullptr);
   }
   ScopedFakeKernels(const ScopedFakeKernels&) = delete;
   ScopedFakeKernels& operator=(const ScopedFakeKernels&) = delete;
@@ -107,6 +125,9 @@ class ScopedFakeKernels {
     std::lock_guard lock(Fake().mu);
     return Fake().calls;
   }
+
+ private:
+  ScopedKernelTables tables_;
 };
 
 template <class T>
@@ -122,10 +143,11 @@ struct Stage {
 // Stages that get a table (n - span >= 64) for each SIMD radix.
 constexpr Stage kSIMDStages[] = {{77, 11}, {96, 3}, {85, 5}, {77, 7}, {121, 11}, {385, 5}};
 
-// Until the SIMD kernel set registers its kernels the gate stays closed on
-// every processor, this one included.
+// Without a registered kernel table the gate stays closed on every
+// processor, this one included.
 TYPED_TEST(MixedRadixAVX2PathTest, GateClosedWithoutRegisteredKernels) {
   using T = TypeParam;
+  const ScopedKernelTables none(nullptr, nullptr);
   EXPECT_EQ(registeredMixedRadixStageKernels<T>(), nullptr);
   const auto table = stageTwiddle<T>(96, 3, 1, 96, false);
   const std::vector<T> input = testutil::Noise<T>(96, 2);

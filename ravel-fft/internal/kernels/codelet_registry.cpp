@@ -1,11 +1,12 @@
 // The registration start-up: the eight row tables go into the two process
 // registries, portable before SSE before AVX2 before AVX-512, single before
-// double precision at each level. Registration never looks at the processor
-// and runs no codelet.
+// double precision at each level; then the mixed-radix stage kernels.
+// Registration never looks at the processor and runs no codelet.
 #include <span>
 #include <string>
 #include <vector>
 
+#include "ravel-fft/internal/asm/amd64/mixed_radix_stages.h"
 #include "ravel-fft/internal/kernels/codelet_rows.h"
 #include "ravel-fft/internal/registry/registry.h"
 
@@ -88,6 +89,9 @@ void fillCodeletRegistries(CodeletRegistry<Complex64>& r64, CodeletRegistry<Comp
   kernels::registerAVX2DITCodelets128(r128);
   kernels::registerAVX512DITCodelets64(r64);
   kernels::registerAVX512DITCodelets128(r128);
+  // The mixed-radix engine's AVX2 stage kernels go in with the rows, so
+  // they are in place before any transform, in the module and in every test.
+  asm_amd64::RegisterMixedRadixStageKernels();
 }
 
 }  // namespace ravel::fft::registry
