@@ -72,6 +72,14 @@ std::string FeatureLevel();
 void StartCountingAllocations();
 std::int64_t StopCountingAllocations();  // the count since Start
 
+// CountedBytes: the usable bytes of the blocks handed out and of the blocks
+// freed while counting was on (CountedAllocationBytes, after Stop).
+struct CountedBytes {
+  std::int64_t allocated = 0;
+  std::int64_t freed = 0;
+};
+CountedBytes CountedAllocationBytes();
+
 // The sections.
 void RegisterFFTBenchmarks();
 void PrintFFTTables();
@@ -81,6 +89,8 @@ void RegisterPluginBenchmarks();
 void PrintPluginTable();
 void RegisterVecmathBenchmarks();
 void PrintVecmathTable();
+void RegisterPlanBenchmarks();
+void PrintPlanTable();
 
 }  // namespace bench
 

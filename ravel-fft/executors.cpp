@@ -2,15 +2,18 @@
 #include "ravel-fft/executors.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/fault.h"
 #include "ravel-fft/internal/fft/bluestein.h"
 #include "ravel-fft/internal/fft/complexmul.h"
+#include "ravel-fft/internal/kernels/prepared_twiddle_cache.h"
 #include "ravel-fft/internal/registry/registry.h"
 #include "ravel-fft/internal/transform/recursive.h"
 
@@ -19,42 +22,23 @@ namespace ravel::fft {
 // ---------------------------------------------------------------------------
 // Kernel executor
 
-namespace {
-
 template <Complex T>
-void runKernel(const fftypes::Kernel<T>& kernel, std::span<T> dst, std::span<const T> src,
-               std::span<const T> twiddle, std::span<T> scratch, bool inverse) {
-  if (!kernel(dst, src, twiddle, scratch)) {
-    base::Panic((inverse ? "ravelfft: internal error: bound inverse kernel rejected size "
-                         : "ravelfft: internal error: bound forward kernel rejected size ") +
-                std::to_string(src.size()));
-  }
+void kernelExecutor<T>::rejected(bool inverse, std::size_t n) {
+  base::Panic((inverse ? "ravelfft: internal error: bound inverse kernel rejected size "
+                       : "ravelfft: internal error: bound forward kernel rejected size ") +
+              std::to_string(n));
 }
-
-}  // namespace
 
 template <Complex T>
 void kernelExecutor<T>::forward(std::span<T> dst, std::span<const T> src, std::span<T> scratch,
                                 std::span<T>) const {
-  if (forwardCodelet != nullptr && forwardCodelet(dst, src, codeletTwiddleForward, scratch)) {
-    return;
-  }
-  if (packed && transform::stockhamPackedRun(dst, src, twiddle, scratch, &*packed, false)) {
-    return;
-  }
-  runKernel(forwardKernel, dst, src, twiddle, scratch, false);
+  run<false>(dst, src, scratch);
 }
 
 template <Complex T>
 void kernelExecutor<T>::inverse(std::span<T> dst, std::span<const T> src, std::span<T> scratch,
                                 std::span<T>) const {
-  if (inverseCodelet != nullptr && inverseCodelet(dst, src, codeletTwiddleInverse, scratch)) {
-    return;
-  }
-  if (packed && transform::stockhamPackedRun(dst, src, twiddle, scratch, &*packed, true)) {
-    return;
-  }
-  runKernel(inverseKernel, dst, src, twiddle, scratch, true);
+  run<true>(dst, src, scratch);
 }
 
 template <Complex T>
@@ -71,8 +55,31 @@ std::span<const T> prepareCodeletTwiddles(std::int64_t n, registry::TwiddleSizeF
 }
 
 template <Complex T>
+std::span<const T> sharedCodeletTwiddles(std::int64_t n, std::string_view signature,
+                                         registry::TwiddleSizeFunc size,
+                                         registry::PrepareTwiddleFunc<T> prepare, bool inverse,
+                                         std::span<const T> plain) {
+  if (size == nullptr || prepare == nullptr) return plain;
+  // The key also names the preparation, so that two rows that share a
+  // signature but not a preparation never share a table.
+  char routine[2 * sizeof(std::uintptr_t) + 2];
+  std::snprintf(routine, sizeof routine, "#%jx",
+                static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(prepare)));
+  const std::string key = std::string(signature) + routine;
+  std::span<const T> table;
+  if constexpr (std::same_as<T, Complex64>) {
+    table = kernels::preparedTwiddleCache64().get(n, inverse, key, size, prepare,
+                                                  memory::AllocAlignedComplex64);
+  } else {
+    table = kernels::preparedTwiddleCache128().get(n, inverse, key, size, prepare,
+                                                   memory::AllocAlignedComplex128);
+  }
+  return table.empty() ? plain : table;
+}
+
+template <Complex T>
 std::unique_ptr<kernelExecutor<T>> newKernelExecutor(std::int64_t n, std::span<const T> twiddle,
-                                                     fft::Kernels<T> kernels,
+                                                     fft::BoundKernels<T> kernels,
                                                      const planner::PlanEstimate<T>& estimate,
                                                      const cpu::Features& features) {
   auto e = std::make_unique<kernelExecutor<T>>();
@@ -82,11 +89,11 @@ std::unique_ptr<kernelExecutor<T>> newKernelExecutor(std::int64_t n, std::span<c
   e->forwardKernel = std::move(kernels.Forward);
   e->inverseKernel = std::move(kernels.Inverse);
   e->codeletTwiddleForward =
-      prepareCodeletTwiddles<T>(n, estimate.ForwardTwiddleSize, estimate.ForwardPrepareTwiddle,
-                                false, twiddle, e->codeletTwiddleForwardBacking);
+      sharedCodeletTwiddles<T>(n, estimate.ForwardAlgorithm, estimate.ForwardTwiddleSize,
+                               estimate.ForwardPrepareTwiddle, false, twiddle);
   e->codeletTwiddleInverse =
-      prepareCodeletTwiddles<T>(n, estimate.InverseTwiddleSize, estimate.InversePrepareTwiddle,
-                                true, twiddle, e->codeletTwiddleInverseBacking);
+      sharedCodeletTwiddles<T>(n, estimate.InverseAlgorithm, estimate.InverseTwiddleSize,
+                               estimate.InversePrepareTwiddle, true, twiddle);
   constexpr bool wide = std::same_as<T, Complex128>;
   if (estimate.Strategy == fftypes::KernelStrategy::kStockham &&
       estimate.ForwardCodelet == nullptr && transform::PackedStockhamEnabled(n, wide, features)) {
@@ -187,19 +194,17 @@ void recursiveExecutor<T>::inverse(std::span<T> dst, std::span<const T> src,
 // Scratch sets and the cache
 
 template <Complex T>
-std::unique_ptr<scratchSet<T>> allocateScratchSet(std::int64_t n, std::int64_t scratchLen,
+std::unique_ptr<scratchSet<T>> allocateScratchSet(std::int64_t scratchLen,
                                                   std::int64_t subScratchLen) {
   auto set = std::make_unique<scratchSet<T>>();
   set->scratch = memory::AllocAligned<T>(scratchLen);
-  set->stridedScratch = memory::AllocAligned<T>(n);
   set->subScratch = memory::AllocAligned<T>(subScratchLen);
   return set;
 }
 
 template <Complex T>
-residentCache<T>::residentCache(std::int64_t n, std::int64_t scratchLen,
-                                std::int64_t subScratchLen)
-    : n_(n), scratchLen_(scratchLen), subScratchLen_(subScratchLen) {}
+residentCache<T>::residentCache(std::int64_t scratchLen, std::int64_t subScratchLen)
+    : scratchLen_(scratchLen), subScratchLen_(subScratchLen) {}
 
 template <Complex T>
 residentCache<T>::~residentCache() {
@@ -207,10 +212,7 @@ residentCache<T>::~residentCache() {
 }
 
 template <Complex T>
-std::unique_ptr<scratchSet<T>> residentCache<T>::get() {
-  if (scratchSet<T>* set = resident_.exchange(nullptr, std::memory_order_acquire)) {
-    return std::unique_ptr<scratchSet<T>>(set);
-  }
+std::unique_ptr<scratchSet<T>> residentCache<T>::getPooled() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (!pool_.empty()) {
@@ -219,18 +221,12 @@ std::unique_ptr<scratchSet<T>> residentCache<T>::get() {
       return set;
     }
   }
-  return allocateScratchSet<T>(n_, scratchLen_, subScratchLen_);
+  return allocateScratchSet<T>(scratchLen_, subScratchLen_);
 }
 
 template <Complex T>
-void residentCache<T>::put(std::unique_ptr<scratchSet<T>> set) {
+void residentCache<T>::putPooled(std::unique_ptr<scratchSet<T>> set) {
   if (set == nullptr) return;
-  scratchSet<T>* expected = nullptr;
-  if (resident_.compare_exchange_strong(expected, set.get(), std::memory_order_release,
-                                        std::memory_order_relaxed)) {
-    set.release();
-    return;
-  }
   std::lock_guard<std::mutex> lock(mu_);
   pool_.push_back(std::move(set));
 }
@@ -250,11 +246,13 @@ std::size_t residentCache<T>::pooledForTesting() const {
   template class raderExecutor<T>;                                                          \
   template class recursiveExecutor<T>;                                                      \
   template class residentCache<T>;                                                          \
-  template std::unique_ptr<scratchSet<T>> allocateScratchSet<T>(std::int64_t, std::int64_t, \
-                                                                std::int64_t);              \
+  template std::unique_ptr<scratchSet<T>> allocateScratchSet<T>(std::int64_t, std::int64_t); \
   template std::unique_ptr<kernelExecutor<T>> newKernelExecutor<T>(                          \
-      std::int64_t, std::span<const T>, fft::Kernels<T>, const planner::PlanEstimate<T>&,    \
+      std::int64_t, std::span<const T>, fft::BoundKernels<T>, const planner::PlanEstimate<T>&, \
       const cpu::Features&);                                                                \
+  template std::span<const T> sharedCodeletTwiddles<T>(                                      \
+      std::int64_t, std::string_view, registry::TwiddleSizeFunc, registry::PrepareTwiddleFunc<T>, \
+      bool, std::span<const T>);                                                             \
   template std::span<const T> prepareCodeletTwiddles<T>(                                     \
       std::int64_t, registry::TwiddleSizeFunc, registry::PrepareTwiddleFunc<T>, bool,        \
       std::span<const T>, memory::AlignedBuffer<T>&);

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ravel-fft/fft.h"
@@ -54,7 +55,8 @@ class planExecutor {
 };
 
 // kernelExecutor<T>: codelet first, then the packed Stockham transform when
-// the plan has its table, then the bound kernel pair.
+// the plan has its table, then the kernel routine bound for the plan's
+// length.
 template <Complex T>
 class kernelExecutor final : public planExecutor<T> {
  public:
@@ -63,19 +65,46 @@ class kernelExecutor final : public planExecutor<T> {
   void inverse(std::span<T> dst, std::span<const T> src, std::span<T> scratch,
                std::span<T> sub) const override;
 
+  // run<kInverse>(dst, src, scratch): one transform of the direction (what
+  // forward and inverse do): the codelet, then afterCodelet.
+  template <bool kInverse>
+  void run(std::span<T> dst, std::span<const T> src, std::span<T> scratch) const {
+    const CodeletFunc<T> codelet = kInverse ? inverseCodelet : forwardCodelet;
+    if (codelet != nullptr &&
+        codelet(dst, src, kInverse ? codeletTwiddleInverse : codeletTwiddleForward, scratch)) {
+      return;
+    }
+    afterCodelet<kInverse>(dst, src, scratch);
+  }
+
+  // afterCodelet<kInverse>(dst, src, scratch): what runs when there is no
+  // codelet or it declined: the packed transform, then the bound kernel. A
+  // plan that has tried the codelet itself calls this directly.
+  template <bool kInverse>
+  void afterCodelet(std::span<T> dst, std::span<const T> src, std::span<T> scratch) const {
+    if (packed && transform::stockhamPackedRun(dst, src, twiddle, scratch, &*packed, kInverse)) {
+      return;
+    }
+    if (!(kInverse ? inverseKernel : forwardKernel)(dst, src, twiddle, scratch)) {
+      rejected(kInverse, src.size());
+    }
+  }
+
   CodeletFunc<T> forwardCodelet = nullptr;
   CodeletFunc<T> inverseCodelet = nullptr;
-  // The codelets' tables: prepared tables (owned by the backings) or the
-  // plain twiddle.
+  // The codelets' tables: prepared tables (shared, from the process-wide
+  // cache of prepared tables) or the plain twiddle.
   std::span<const T> codeletTwiddleForward;
   std::span<const T> codeletTwiddleInverse;
-  memory::AlignedBuffer<T> codeletTwiddleForwardBacking;
-  memory::AlignedBuffer<T> codeletTwiddleInverseBacking;
   // The plan's aligned twiddle table (owned by the plan).
   std::span<const T> twiddle;
-  fftypes::Kernel<T> forwardKernel;
-  fftypes::Kernel<T> inverseKernel;
+  fft::BoundKernel<T> forwardKernel;
+  fft::BoundKernel<T> inverseKernel;
   std::optional<transform::PackedTwiddles<T>> packed;
+
+ private:
+  // rejected: the fault of a bound kernel that refused the plan's length.
+  [[noreturn]] static void rejected(bool inverse, std::size_t n);
 };
 
 // bluesteinExecutor<T>: chirp, cyclic convolution of the padded length m,
@@ -134,41 +163,57 @@ class recursiveExecutor final : public planExecutor<T> {
   cpu::Features features;
 };
 
-// scratchSet<T>: the work buffers of one call, each 64-byte aligned.
+// scratchSet<T>: the work buffers of one call, each 64-byte aligned. (No
+// executor reads a strided buffer, so a set has none.)
 template <Complex T>
 struct scratchSet {
-  memory::AlignedBuffer<T> scratch;         // the plan's scratchLen
-  memory::AlignedBuffer<T> stridedScratch;  // n; handed out, read by no executor
-  memory::AlignedBuffer<T> subScratch;      // the plan's subScratchLen (may be empty)
+  memory::AlignedBuffer<T> scratch;     // the plan's scratchLen
+  memory::AlignedBuffer<T> subScratch;  // the plan's subScratchLen (may be empty)
 };
 
-// allocateScratchSet<T>(n, scratchLen, subScratchLen): a new set.
+// allocateScratchSet<T>(scratchLen, subScratchLen): a new set.
 template <Complex T>
-std::unique_ptr<scratchSet<T>> allocateScratchSet(std::int64_t n, std::int64_t scratchLen,
+std::unique_ptr<scratchSet<T>> allocateScratchSet(std::int64_t scratchLen,
                                                   std::int64_t subScratchLen);
 
 // residentCache<T>: the plan's scratch cache (see the file comment).
 template <Complex T>
 class residentCache {
  public:
-  residentCache(std::int64_t n, std::int64_t scratchLen, std::int64_t subScratchLen);
+  residentCache(std::int64_t scratchLen, std::int64_t subScratchLen);
   ~residentCache();
   residentCache(const residentCache&) = delete;
   residentCache& operator=(const residentCache&) = delete;
 
   // get(): the resident set when it is there, else one from the pool (a new
   // one when the pool is empty). The caller owns it until put.
-  std::unique_ptr<scratchSet<T>> get();
+  std::unique_ptr<scratchSet<T>> get() {
+    if (scratchSet<T>* set = resident_.exchange(nullptr, std::memory_order_acquire)) {
+      return std::unique_ptr<scratchSet<T>>(set);
+    }
+    return getPooled();
+  }
 
   // put(set): into the resident slot when that is empty, else into the pool.
-  void put(std::unique_ptr<scratchSet<T>> set);
+  void put(std::unique_ptr<scratchSet<T>> set) {
+    scratchSet<T>* expected = nullptr;
+    if (set != nullptr &&
+        resident_.compare_exchange_strong(expected, set.get(), std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+      (void)set.release();
+      return;
+    }
+    putPooled(std::move(set));
+  }
 
   // For tests: the resident set (or null) and the number of pooled sets.
   const scratchSet<T>* residentForTesting() const { return resident_.load(); }
   std::size_t pooledForTesting() const;
 
  private:
-  const std::int64_t n_;
+  std::unique_ptr<scratchSet<T>> getPooled();
+  void putPooled(std::unique_ptr<scratchSet<T>> set);
+
   const std::int64_t scratchLen_;
   const std::int64_t subScratchLen_;
   std::atomic<scratchSet<T>*> resident_{nullptr};  // owned while stored
@@ -194,15 +239,28 @@ class scratchLease {
 };
 
 // newKernelExecutor<T>(n, twiddle, kernels, estimate, features): the kernel
-// executor of a plan: the estimate's codelets with their tables (prepared
-// when the estimate names a preparation, else the plain twiddle), the bound
-// kernel pair, and packed radix-4 twiddles for Stockham estimates without a
-// codelet where the packed transform is enabled for n.
+// executor of a plan: the estimate's codelets with their tables (shared
+// prepared tables when the estimate names a preparation, else the plain
+// twiddle), the kernel pair bound for n, and packed radix-4 twiddles for
+// Stockham estimates without a codelet where the packed transform is enabled
+// for n.
 template <Complex T>
 std::unique_ptr<kernelExecutor<T>> newKernelExecutor(std::int64_t n, std::span<const T> twiddle,
-                                                     fft::Kernels<T> kernels,
+                                                     fft::BoundKernels<T> kernels,
                                                      const planner::PlanEstimate<T>& estimate,
                                                      const cpu::Features& features);
+
+// sharedCodeletTwiddles<T>(n, signature, size, prepare, inverse, plain): the
+// table for one codelet direction of a plan: when both functions exist and
+// size(n) > 0, the table prepared for (n, inverse) by the row named
+// signature, from the process-wide cache of prepared tables
+// (kernels/prepared_twiddle_cache.h: made once, 64-byte aligned, shared by
+// every plan of the length and never freed); otherwise plain.
+template <Complex T>
+std::span<const T> sharedCodeletTwiddles(std::int64_t n, std::string_view signature,
+                                         registry::TwiddleSizeFunc size,
+                                         registry::PrepareTwiddleFunc<T> prepare, bool inverse,
+                                         std::span<const T> plain);
 
 // prepareCodeletTwiddles<T>(n, size, prepare, inverse, plain, backing): the
 // table for one codelet direction: when both functions exist and size(n) >

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,7 +18,6 @@
 #include "ravel-fft/executors.h"
 #include "ravel-fft/fft.h"
 #include "ravel-fft/internal/cpu/cpu.h"
-#include "ravel-fft/internal/fft/bitrev_cache.h"
 #include "ravel-fft/internal/fft/bluestein.h"
 #include "ravel-fft/internal/fft/kernel_select.h"
 #include "ravel-fft/internal/fft/rader.h"
@@ -71,6 +72,32 @@ std::int64_t cheapestPaddedLength(std::int64_t minM) {
 // ---------------------------------------------------------------------------
 // Construction
 
+template <Complex T>
+std::shared_ptr<const memory::AlignedBuffer<T>> sharedTwiddleFactors(std::int64_t n) {
+  using table = std::shared_ptr<const memory::AlignedBuffer<T>>;
+  static std::mutex mu;
+  static std::map<std::int64_t, std::weak_ptr<const memory::AlignedBuffer<T>>> live;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (auto it = live.find(n); it != live.end()) {
+      if (table t = it->second.lock()) return t;
+    }
+  }
+  table made = std::make_shared<const memory::AlignedBuffer<T>>(math::ComputeTwiddleFactors<T>(n));
+  std::lock_guard<std::mutex> lock(mu);
+  std::weak_ptr<const memory::AlignedBuffer<T>>& slot = live[n];
+  if (table stored = slot.lock()) return stored;
+  slot = made;
+  // Drop the entries of lengths no live plan holds any more.
+  std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
+  return made;
+}
+
+template std::shared_ptr<const memory::AlignedBuffer<Complex64>> sharedTwiddleFactors<Complex64>(
+    std::int64_t);
+template std::shared_ptr<const memory::AlignedBuffer<Complex128>>
+sharedTwiddleFactors<Complex128>(std::int64_t);
+
 namespace {
 
 // The leaf sizes and the cache budget (bytes) of recursive plans.
@@ -93,6 +120,37 @@ std::unique_ptr<raderExecutor<T>> newRaderExecutor(std::int64_t n, fft::RaderTab
   e->n = n;
   e->tables = std::move(tables);
   return e;
+}
+
+// executorCall, kernelCall: the routines a plan binds for its transforms
+// after its codelet: the executor's virtual entry, or, for the kernel
+// executor, what it runs after the codelet (the packed transform and the
+// bound kernel), called directly.
+template <Complex T, bool kInverse>
+void executorCall(const planState<T>& s, std::span<T> dst, std::span<const T> src,
+                  std::span<T> scratch, std::span<T> sub) {
+  if constexpr (kInverse) {
+    s.exec->inverse(dst, src, scratch, sub);
+  } else {
+    s.exec->forward(dst, src, scratch, sub);
+  }
+}
+
+template <Complex T, bool kInverse>
+void kernelCall(const planState<T>& s, std::span<T> dst, std::span<const T> src,
+                std::span<T> scratch, std::span<T>) {
+  static_cast<const kernelExecutor<T>&>(*s.exec).template afterCodelet<kInverse>(dst, src, scratch);
+}
+
+// servedByPackedTransform(exec): a kernel executor with packed twiddles and
+// no codelet: every transform of the plan's own length runs the packed
+// Stockham transform, which accepts every call with the spans a plan
+// passes.
+template <Complex T>
+bool servedByPackedTransform(const planExecutor<T>& exec) {
+  const auto* k = dynamic_cast<const kernelExecutor<T>*>(&exec);
+  return k != nullptr && k->packed.has_value() && k->forwardCodelet == nullptr &&
+         k->inverseCodelet == nullptr;
 }
 
 // kernelSelectionStrategy: the strategy the kernel pair is selected for: the
@@ -137,9 +195,6 @@ std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
     if (decomposition == nullptr) return base::Unexpected(ErrInvalidLength);
   }
 
-  const bool pow2 = math::IsPowerOf2(n);
-  if (pow2) (void)fft::cachedBitReversalIndices(n);
-
   // Scratch sizes.
   std::int64_t scratchLen = n;
   std::int64_t subScratchLen = 0;
@@ -153,7 +208,9 @@ std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
   }
 
   auto state = std::make_unique<planState<T>>(n, scratchLen, subScratchLen);
-  std::unique_ptr<scratchSet<T>> first = allocateScratchSet<T>(n, scratchLen, subScratchLen);
+  state->forwardCall = executorCall<T, false>;
+  state->inverseCall = executorCall<T, true>;
+  std::unique_ptr<scratchSet<T>> first = allocateScratchSet<T>(scratchLen, subScratchLen);
 
   // Tables, twiddles and the executor.
   if (rader) {
@@ -164,38 +221,44 @@ std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
         fft::computeBluesteinTables<T>(n, m, features, first->scratch.span(),
                                        first->subScratch.span()));
   } else if (recursive) {
-    state->twiddle = transform::TwiddleFactorsRecursive<T>(decomposition.get());
+    state->twiddleBacking = std::make_shared<const memory::AlignedBuffer<T>>(
+        transform::TwiddleFactorsRecursive<T>(decomposition.get()));
+    state->twiddle = state->twiddleBacking->span();
     auto e = std::make_unique<recursiveExecutor<T>>();
     e->strategy = std::move(decomposition);
-    e->twiddle = state->twiddle.span();
+    e->twiddle = state->twiddle;
     e->features = features;
     state->exec = std::move(e);
   } else {
-    state->twiddle = math::ComputeTwiddleFactors<T>(n);
+    state->twiddleBacking = sharedTwiddleFactors<T>(n);
+    state->twiddle = state->twiddleBacking->span();
     const EngineStrategy ks = kernelSelectionStrategy(n, s, forced);
     std::unique_ptr<kernelExecutor<T>> e =
-        newKernelExecutor<T>(n, state->twiddle.span(),
-                             fft::SelectKernelsWithStrategy<T>(ks, features), estimate, features);
+        newKernelExecutor<T>(n, state->twiddle,
+                             fft::BindKernelsWithStrategy<T>(n, ks, features), estimate, features);
     state->forwardCodelet = e->forwardCodelet;
     state->inverseCodelet = e->inverseCodelet;
     state->codeletTwiddleForward = e->codeletTwiddleForward;
     state->codeletTwiddleInverse = e->codeletTwiddleInverse;
     state->exec = std::move(e);
+    state->forwardCall = kernelCall<T, false>;
+    state->inverseCall = kernelCall<T, true>;
   }
 
-  // One transform of zeros per direction, in the first set's strided buffer
-  // (which no executor reads): engines with process-wide pools (the
-  // mixed-radix engine's radix lists and leaf buffers) then hold what this
-  // length needs, so the first transform of a single caller allocates
-  // nothing either.
-  {
-    const std::span<T> zeros = first->stridedScratch.span();
-    state->exec->forward(zeros, zeros, first->scratch.span(), first->subScratch.span());
-    state->exec->inverse(zeros, zeros, first->scratch.span(), first->subScratch.span());
-    for (T& v : zeros) v = T{};
+  // One transform of zeros per direction, in place in a buffer of its own:
+  // engines with process-wide pools (the mixed-radix engine's radix lists
+  // and leaf buffers) and codelets that prepare tables on their first call
+  // then hold what this length needs, so the first transform of a single
+  // caller allocates nothing either. A plan whose transforms all run the
+  // packed Stockham transform (no codelet, the table built here) skips it:
+  // that transform allocates nothing.
+  if (!servedByPackedTransform(*state->exec)) {
+    std::vector<T> zeros(static_cast<std::size_t>(n));
+    const std::span<T> io(zeros);
+    state->exec->forward(io, io, first->scratch.span(), first->subScratch.span());
+    state->exec->inverse(io, io, first->scratch.span(), first->subScratch.span());
   }
   state->scratchPool.put(std::move(first));
-  if (pow2 && s != EngineStrategy::kRecursive) state->bitrev = math::ComputeBitReversalIndices(n);
 
   if (rader) {
     state->algorithm = state->forwardAlgorithm = state->inverseAlgorithm = "rader";
@@ -246,10 +309,11 @@ base::Status validateSlices(std::span<T> dst, std::span<const T> src, std::int64
   return base::OkStatus();
 }
 
-// transformWith: one checked transform: the plan's codelet first, then its
-// executor, with a scratch set that goes back to the cache however the call
-// ends. A src that overlaps dst elsewhere than in place is moved into dst
-// first, so the transform runs in place on an intact copy.
+// transformWith: one checked transform: the plan's codelet, then (when
+// there is none or it declined) the routine the plan bound, which does not
+// try the codelet again; with a scratch set that goes back to the cache
+// however the call ends. A src that overlaps dst elsewhere than in place is
+// moved into dst first, so the transform runs in place on an intact copy.
 template <Complex T>
 base::Status transformWith(const planState<T>& s, std::span<T> dst, std::span<const T> src,
                            bool inverse) {
@@ -264,11 +328,7 @@ base::Status transformWith(const planState<T>& s, std::span<T> dst, std::span<co
         codelet(dst, src, inverse ? s.codeletTwiddleInverse : s.codeletTwiddleForward, scratch)) {
       return;
     }
-    if (inverse) {
-      s.exec->inverse(dst, src, scratch, sub);
-    } else {
-      s.exec->forward(dst, src, scratch, sub);
-    }
+    (inverse ? s.inverseCall : s.forwardCall)(s, dst, src, scratch, sub);
   };
   if (!s.scratch.empty()) {
     // Plan-owned buffers: the caller serialises (see Reset).

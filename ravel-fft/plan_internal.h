@@ -61,10 +61,19 @@ template <Complex T>
 struct planState {
   planState(std::int64_t n, std::int64_t scratchLen, std::int64_t subScratchLen)
       : n(n), scratchLen(scratchLen), subScratchLen(subScratchLen),
-        scratchPool(n, scratchLen, subScratchLen) {}
+        scratchPool(scratchLen, subScratchLen) {}
+
+  // planCall: what one checked transform runs after the plan's codelet,
+  // with the call's scratch set.
+  using planCall = void (*)(const planState& s, std::span<T> dst, std::span<const T> src,
+                            std::span<T> scratch, std::span<T> sub);
 
   std::int64_t n = 0;
   std::unique_ptr<planExecutor<T>> exec;
+  // Bound at construction: for the kernel executor what follows its codelet
+  // (packed transform, bound kernel) called directly, else the executor.
+  planCall forwardCall = nullptr;
+  planCall inverseCall = nullptr;
   // Tried first by Forward / Inverse; set only with the kernel executor.
   CodeletFunc<T> forwardCodelet = nullptr;
   CodeletFunc<T> inverseCodelet = nullptr;
@@ -74,12 +83,12 @@ struct planState {
   std::string forwardAlgorithm;
   std::string inverseAlgorithm;
   fftypes::KernelStrategy kernelStrategy = fftypes::KernelStrategy::kAuto;
-  // The plan's twiddle table, 64-byte aligned (the buffer is its own
-  // backing); empty for Bluestein and Rader plans.
-  memory::AlignedBuffer<T> twiddle;
-  // Radix-2 bit reversal of n for power-of-two plans that are not
-  // recursive; else empty.
-  std::vector<std::int64_t> bitrev;
+  // The plan's twiddle table, 64-byte aligned; empty for Bluestein and
+  // Rader plans. twiddleBacking keeps it alive: kernel plans share the plain
+  // table of their length with every other live plan of that length and
+  // precision (sharedTwiddleFactors), recursive plans hold their own.
+  std::span<const T> twiddle;
+  std::shared_ptr<const memory::AlignedBuffer<T>> twiddleBacking;
   // Plan-owned work buffers: left empty by every constructor of this
   // library (calls then take a set from scratchPool); when scratch is set,
   // calls use these three instead.
@@ -134,6 +143,14 @@ template <Complex T>
 std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
                                                         const cpu::Features& features,
                                                         const PlanOptions& options);
+
+// sharedTwiddleFactors<T>(n): math::ComputeTwiddleFactors(n), shared by the
+// live plans of length n: while one of them holds the table, a further plan
+// gets the same table; the table goes with the last plan that holds it. Safe
+// for concurrent use (a mutex-guarded map of weak references; the table is
+// computed outside the lock, and the first one stored wins).
+template <Complex T>
+std::shared_ptr<const memory::AlignedBuffer<T>> sharedTwiddleFactors(std::int64_t n);
 
 // strategyName(s): the strategy's name in Plan::String: "DIT", "Stockham",
 // "SixStep", "Bluestein", "Recursive", "SplitRadix", "FourStep",

@@ -229,7 +229,6 @@ TEST(PlanTest, BluesteinPlanFor263PadsTo768) {
   EXPECT_FALSE(e->tables.sub.has_value());
   EXPECT_TRUE(e->tables.bitrev.empty());
   EXPECT_TRUE(s.twiddle.empty());
-  EXPECT_TRUE(s.bitrev.empty());
 }
 
 TEST(PlanTest, ForcedBluesteinKeepsRaderEligiblePrimeOnBluestein) {
@@ -270,7 +269,6 @@ TEST(PlanTest, KernelPlanNamesAndString) {
     EXPECT_EQ(plan.Algorithm(), row->Signature);
     EXPECT_EQ(s.forwardCodelet, row->Forward);
   }
-  EXPECT_EQ(s.bitrev, math::ComputeBitReversalIndices(1024));
   EXPECT_EQ(s.scratchLen, 1024);
   EXPECT_EQ(s.subScratchLen, 0);
 
@@ -325,7 +323,6 @@ TYPED_TEST(PlanTypedTest, RecursivePlan) {
   auto plan = MustPlan<T>(4096, cpu::DetectFeatures(), options);
   auto& s = State(plan);
   ASSERT_NE(dynamic_cast<const recursiveExecutor<T>*>(s.exec.get()), nullptr);
-  EXPECT_TRUE(s.bitrev.empty());
   EXPECT_EQ(plan.Algorithm(), "recursive");
   EXPECT_TRUE(CheckPlan(plan));
 
@@ -542,17 +539,55 @@ TYPED_TEST(PlanTypedTest, PreparedCodeletTables) {
   auto& s = State(plan);
   const auto* e = dynamic_cast<const kernelExecutor<T>*>(s.exec.get());
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(s.codeletTwiddleForward.data(), e->codeletTwiddleForwardBacking.data());
-  EXPECT_EQ(s.codeletTwiddleInverse.data(), e->codeletTwiddleInverseBacking.data());
+  EXPECT_EQ(s.codeletTwiddleForward.data(), e->codeletTwiddleForward.data());
+  EXPECT_EQ(s.codeletTwiddleInverse.data(), e->codeletTwiddleInverse.data());
   EXPECT_NE(s.codeletTwiddleInverse.data(), s.twiddle.data());
+  EXPECT_NE(s.codeletTwiddleInverse.data(), s.codeletTwiddleForward.data());
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.codeletTwiddleInverse.data()) % 64, 0u);
   // The inverse codelet is right only with its prepared (conjugated) table.
   EXPECT_TRUE(CheckPlan(plan));
+  // A further plan of the length shares the prepared tables.
+  auto again = MustPlan<T>(plantest::kPreparedSize);
+  EXPECT_EQ(State(again).codeletTwiddleForward.data(), s.codeletTwiddleForward.data());
+  EXPECT_EQ(State(again).codeletTwiddleInverse.data(), s.codeletTwiddleInverse.data());
+  EXPECT_TRUE(CheckPlan(again));
 
   auto plain = MustPlan<T>(plantest::kPlainSize);
   EXPECT_EQ(plain.Algorithm(), "test_plain");
   EXPECT_EQ(State(plain).codeletTwiddleInverse.data(), State(plain).twiddle.data());
   EXPECT_TRUE(CheckPlan(plain));
+}
+
+// Live kernel plans of one length share the plain twiddle table, also when
+// they are built on several threads at once; the table goes with the last
+// of them, and a later plan computes it again, bit for bit.
+TYPED_TEST(PlanTypedTest, KernelPlansOfOneLengthShareTheirTwiddleTable) {
+  using T = TypeParam;
+  constexpr std::int64_t n = 4096;
+  std::vector<T> values;
+  {
+    auto a = MustPlan<T>(n);
+    const T* table = State(a).twiddle.data();
+    values.assign(State(a).twiddle.begin(), State(a).twiddle.end());
+    const auto plain = math::ComputeTwiddleFactors<T>(n);
+    EXPECT_EQ(values, std::vector<T>(plain.span().begin(), plain.span().end()));
+    std::vector<const T*> seen(4, nullptr);
+    std::vector<std::thread> builders;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      builders.emplace_back([&seen, i] {
+        auto p = MustPlan<T>(n);
+        seen[i] = State(p).twiddle.data();
+      });
+    }
+    for (auto& t : builders) t.join();
+    for (const T* p : seen) EXPECT_EQ(p, table);
+    auto b = MustPlan<T>(n);
+    EXPECT_EQ(State(b).twiddle.data(), table);
+    EXPECT_TRUE(CheckPlan(b));
+  }
+  auto c = MustPlan<T>(n);
+  EXPECT_EQ(std::vector<T>(State(c).twiddle.begin(), State(c).twiddle.end()), values);
+  EXPECT_TRUE(CheckPlan(c));
 }
 
 // A Bluestein plan binds the registry's pair of its padded length when the
@@ -586,11 +621,10 @@ TYPED_TEST(PlanTypedTest, BluesteinSubTransform) {
 // Scratch: the cache and plan-owned buffers
 
 TEST(PlanTest, ScratchCacheResidentFirstThenPool) {
-  residentCache<Complex64> cache(8, 16, 4);
+  residentCache<Complex64> cache(16, 4);
   auto a = cache.get();  // empty cache: a new set
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->scratch.size(), 16u);
-  EXPECT_EQ(a->stridedScratch.size(), 8u);
   EXPECT_EQ(a->subScratch.size(), 4u);
   auto b = cache.get();
   scratchSet<Complex64>* first = a.get();
@@ -613,7 +647,6 @@ TEST(PlanTest, SingleCallerKeepsTheResidentSet) {
   ASSERT_NE(resident, nullptr);
   EXPECT_EQ(resident->scratch.size(), 768u);
   EXPECT_EQ(resident->subScratch.size(), 768u);
-  EXPECT_EQ(resident->stridedScratch.size(), 263u);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(resident->scratch.data()) % 64, 0u);
   std::vector<Complex64> x = Noise<Complex64>(263, 1), y(263);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(plan.Forward(y, x));
@@ -626,13 +659,14 @@ TEST(PlanTest, ScratchReturnsWhenTransformFaults) {
   auto plan = MustPlan<Complex64>(64, cpu::Features{});
   auto& s = State(plan);
   const scratchSet<Complex64>* resident = s.scratchPool.residentForTesting();
-  // Break the plan: a kernel pair that refuses everything.
+  // Break the plan: a kernel pair that refuses everything (bound for 64
+  // points with no routine).
   auto* e = const_cast<kernelExecutor<Complex64>*>(
       dynamic_cast<const kernelExecutor<Complex64>*>(s.exec.get()));
   ASSERT_NE(e, nullptr);
   e->forwardCodelet = nullptr;
   s.forwardCodelet = nullptr;
-  e->forwardKernel = [](auto, auto, auto, auto) { return false; };
+  e->forwardKernel = fft::BoundKernel<Complex64>(64);
   std::vector<Complex64> x(64), y(64);
   try {
     (void)plan.Forward(y, x);
@@ -643,7 +677,7 @@ TEST(PlanTest, ScratchReturnsWhenTransformFaults) {
   EXPECT_EQ(s.scratchPool.residentForTesting(), resident);
   e->inverseCodelet = nullptr;
   s.inverseCodelet = nullptr;
-  e->inverseKernel = [](auto, auto, auto, auto) { return false; };
+  e->inverseKernel = fft::BoundKernel<Complex64>(64);
   EXPECT_THROW((void)plan.Inverse(y, x), base::Fault);
 }
 

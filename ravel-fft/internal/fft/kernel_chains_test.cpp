@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "ravel-fft/internal/fft/kernel_chains_testing.h"
+#include "ravel-fft/internal/fft/simd_adapters.h"
 #include "ravel-fft/internal/fft/simd_fakes_testing.h"
 #include "ravel-fft/testutil/transform_check.h"
 
 namespace ravel::fft::fft {
 namespace {
 
+using chaintest::GenericAVX2Single;
+using chaintest::kAVX2Chains128;
+using chaintest::kAVX2Chains64;
+using chaintest::kGenericAVX2Double;
+using chaintest::kGenericSSE3;
+using chaintest::kSSE3Chains64;
 using simdfakes::Inverted;
 using simdfakes::IsFakeResult;
 using simdfakes::RecordingKernels;
@@ -25,101 +33,40 @@ Names Concat(Names a, const Names& b) {
   return a;
 }
 
-// What the generic AVX2 adapters call for n once a chain is exhausted.
-Names GenericAVX2Single(std::size_t n) {
-  Names names;
-  const bool pow2 = n != 0 && (n & (n - 1)) == 0;
-  if (n >= 64 && pow2 && std::countr_zero(n) % 2 == 0)
-    names.push_back("ForwardAVX2Complex64Radix4Asm");
-  if (n >= 64 && pow2) names.push_back("ForwardAVX2Complex64Radix4MixedAsm");
-  names.push_back("ForwardAVX2Complex64Asm");
-  return names;
+// TierRoutine<T>(tier, s, n, inverse): the routine of one tier ("avx512",
+// "avx2", "sse3") bound for n. Kernels are taken from the table when
+// binding: install the fakes first.
+template <Complex T>
+BoundKernel<T> TierRoutine(const std::string& tier, KS s, std::size_t n, bool inverse) {
+  BoundKernel<T> k(static_cast<std::int64_t>(n));
+  if (tier == "avx512") {
+    avx512SizeSpecificOrGeneric<T>(k, s, inverse);
+  } else if (tier == "avx2") {
+    avx2SizeSpecificOrGeneric<T>(k, s, inverse);
+  } else if constexpr (std::same_as<T, Complex64>) {
+    sse3SizeSpecificOrGenericComplex64(k, s, inverse);
+  }
+  return k;
 }
-
-const Names kGenericAVX2Double = {"ForwardAVX2Complex128Asm"};
-const Names kGenericSSE3 = {"ForwardSSE3Complex64Asm"};
-
-struct ChainCase {
-  std::size_t n;
-  Names members;  // forward names, in order
-};
-
-// The size-specific chains, forward direction.
-const std::vector<ChainCase> kAVX2Chains64 = {
-    {8, {"ForwardAVX2Size8Radix4Complex64Asm", "ForwardAVX2Size8Radix2Complex64Asm"}},
-    {16, {"ForwardAVX2Size16Radix4Complex64Asm", "ForwardAVX2Size16Radix2Complex64Asm"}},
-    {32,
-     {"ForwardAVX2Size32Radix32Complex64Asm", "ForwardAVX2Size32Radix4Then2Complex64Asm",
-      "ForwardAVX2Size32Radix2Complex64Asm"}},
-    {64, {"ForwardAVX2Size64Radix4Complex64Asm", "ForwardAVX2Size64Radix2Complex64Asm"}},
-    {128, {"ForwardAVX2Size128Radix4Then2Complex64Asm", "ForwardAVX2Size128Radix2Complex64Asm"}},
-    {256, {"ForwardAVX2Size256Radix4Complex64Asm", "ForwardAVX2Size256Radix2Complex64Asm"}},
-    {512, {"ForwardAVX2Size512Radix4Then2Complex64Asm", "ForwardAVX2Size512Radix2Complex64Asm"}},
-    {2048, {"ForwardAVX2Size2048Radix4Then2Complex64Asm"}},
-    {8192, {"ForwardAVX2Size8192Radix4Then2Complex64Asm"}},
-    // Lengths without a chain go straight to the generic adapter.
-    {1, {}},
-    {2, {}},
-    {4, {}},
-    {1024, {}},
-    {4096, {}},
-};
-
-const std::vector<ChainCase> kAVX2Chains128 = {
-    {4, {"ForwardAVX2Size4Radix4Complex128Asm"}},
-    {8,
-     {"ForwardAVX2Size8Radix4Complex128Asm", "ForwardAVX2Size8Radix8Complex128Asm",
-      "ForwardAVX2Size8Radix2Complex128Asm"}},
-    {16, {"ForwardAVX2Size16Radix4Complex128Asm", "ForwardAVX2Size16Radix2Complex128Asm"}},
-    {32, {"ForwardAVX2Size32Radix4Then2Complex128Asm", "ForwardAVX2Size32Complex128Asm"}},
-    {64, {"ForwardAVX2Size64Radix4Complex128Asm", "ForwardAVX2Size64Radix2Complex128Asm"}},
-    {512, {"ForwardAVX2Size512Radix4Then2Complex128Asm", "ForwardAVX2Size512Radix2Complex128Asm"}},
-    {2, {}},
-    {128, {}},
-    {256, {}},
-    {1024, {}},
-};
-
-const std::vector<ChainCase> kSSE3Chains64 = {
-    {4, {"ForwardSSE2Size4Radix4Complex64Asm"}},
-    {8, {"ForwardSSE3Size8Radix8Complex64Asm", "ForwardSSE3Size8Radix4Complex64Asm"}},
-    {16, {"ForwardSSE3Size16Radix16Complex64Asm"}},
-    {32,
-     {"ForwardSSE3Size32Radix32Complex64Asm", "ForwardSSE3Size32Radix4Then2Complex64Asm",
-      "ForwardSSE3Size32Radix2Complex64Asm"}},
-    {64, {"ForwardSSE3Size64Radix4Complex64Asm", "ForwardSSE3Size64Radix2Complex64Asm"}},
-    {128, {"ForwardSSE3Size128Radix4Then2Complex64Asm", "ForwardSSE3Size128Radix2Complex64Asm"}},
-    {256, {"ForwardSSE3Size256Radix4Complex64Asm"}},
-    {512, {"ForwardSSE3Size512Radix4Then2Complex64Asm", "ForwardSSE3Size512Radix2Complex64Asm"}},
-    {1024, {"ForwardSSE3Size1024Radix4Complex64Asm"}},
-    {2048, {"ForwardSSE3Size2048Radix4Then2Complex64Asm"}},
-    {4096, {"ForwardSSE3Size4096Radix4Complex64Asm"}},
-    {8192, {"ForwardSSE3Size8192Radix4Then2Complex64Asm"}},
-    {16384, {"ForwardSSE3Size16384Radix4Complex64Asm"}},
-    {1, {}},
-    {2, {}},
-    {32768, {}},
-};
 
 // CheckChain: with every kernel declining, a DIT request calls the members
 // in order, then the generic adapter (want), and the routine declines with
 // dst and src untouched; accepting any one of the calls ends the search
 // there with its result.
 template <Complex T>
-void CheckChain(const Kernels<T>& pair, std::size_t n, const Names& want) {
+void CheckChain(const std::string& tier, KS s, std::size_t n, const Names& want) {
   for (bool inverse : {false, true}) {
-    const Kernel<T>& fn = inverse ? pair.Inverse : pair.Forward;
     const Names names = inverse ? Inverted(want) : want;
     {
       RecordingKernels rec;
-      const auto r = RunOn<T>(fn, n);
+      const auto r = RunOn<T>(TierRoutine<T>(tier, s, n, inverse), n);
       EXPECT_FALSE(r.ok) << "n=" << n;
       EXPECT_TRUE(r.clean) << "n=" << n;
       EXPECT_EQ(rec.Names(), names) << "n=" << n << (inverse ? " inverse" : "");
     }
     for (std::size_t k = 0; k < names.size(); ++k) {
       RecordingKernels rec({names[k]});
-      const auto r = RunOn<T>(fn, n);
+      const auto r = RunOn<T>(TierRoutine<T>(tier, s, n, inverse), n);
       EXPECT_TRUE(r.ok) << names[k];
       EXPECT_TRUE(IsFakeResult(r.dst)) << names[k];
       EXPECT_EQ(rec.Names(), Names(names.begin(), names.begin() + static_cast<long>(k) + 1));
@@ -129,51 +76,32 @@ void CheckChain(const Kernels<T>& pair, std::size_t n, const Names& want) {
 
 TEST(KernelChainsTest, AVX2SinglePrecisionChainsRunInOrder) {
   for (KS s : {KS::kDIT, KS::kAuto}) {
-    const auto pair = avx2SizeSpecificOrGenericComplex64(s);
     for (const auto& c : kAVX2Chains64) {
       if (s == KS::kAuto && c.n > 1024) continue;  // auto resolves to Stockham there
-      CheckChain(pair, c.n, Concat(c.members, GenericAVX2Single(c.n)));
+      CheckChain<Complex64>("avx2", s, c.n, Concat(c.members, GenericAVX2Single(c.n)));
     }
   }
 }
 
 TEST(KernelChainsTest, AVX2DoublePrecisionChainsRunInOrder) {
   for (KS s : {KS::kDIT, KS::kAuto}) {
-    const auto pair = avx2SizeSpecificOrGenericComplex128(s);
     for (const auto& c : kAVX2Chains128) {
-      CheckChain(pair, c.n, Concat(c.members, kGenericAVX2Double));
+      CheckChain<Complex128>("avx2", s, c.n, Concat(c.members, kGenericAVX2Double));
     }
   }
 }
 
 TEST(KernelChainsTest, SSE3ChainsRunInOrder) {
   for (KS s : {KS::kDIT, KS::kAuto}) {
-    const auto pair = sse3SizeSpecificOrGenericComplex64(s);
     for (const auto& c : kSSE3Chains64) {
       if (s == KS::kAuto && c.n > 1024) continue;
-      CheckChain(pair, c.n, Concat(c.members, kGenericSSE3));
+      CheckChain<Complex64>("sse3", s, c.n, Concat(c.members, kGenericSSE3));
     }
   }
 }
 
-TEST(KernelChainsTest, SSE3TryReportsWhetherAChainMemberAccepted) {
-  for (std::size_t n : {3, 12, 32768, 65536}) {
-    RecordingKernels rec;
-    std::vector<Complex64> buf(n);
-    EXPECT_FALSE(
-        sse3TrySizeSpecificForwardComplex64(static_cast<std::int64_t>(n), buf, buf, buf, buf));
-    EXPECT_TRUE(rec.Calls().empty()) << n;
-  }
-  RecordingKernels rec({"InverseSSE3Size32Radix2Complex64Asm"});
-  std::vector<Complex64> buf(32);
-  EXPECT_TRUE(sse3TrySizeSpecificInverseComplex64(32, buf, buf, buf, buf));
-  EXPECT_EQ(rec.Names(), Inverted({"ForwardSSE3Size32Radix32Complex64Asm",
-                                   "ForwardSSE3Size32Radix4Then2Complex64Asm",
-                                   "ForwardSSE3Size32Radix2Complex64Asm"}));
-}
-
-// A routing case: the tier pair for `strategy`, length n, and the kernels the
-// forward routine must call (all declining), in order.
+// A routing case: the tier routine for `strategy` and length n, and the
+// kernels its forward routine must call (all declining), in order.
 struct RouteCase {
   std::string tier;
   KS strategy;
@@ -182,24 +110,11 @@ struct RouteCase {
 };
 
 template <Complex T>
-Kernels<T> TierPair(const std::string& tier, KS s) {
-  if constexpr (std::same_as<T, Complex64>) {
-    if (tier == "avx512") return avx512SizeSpecificOrGenericComplex64(s);
-    if (tier == "avx2") return avx2SizeSpecificOrGenericComplex64(s);
-    return sse3SizeSpecificOrGenericComplex64(s);
-  } else {
-    if (tier == "avx512") return avx512SizeSpecificOrGenericComplex128(s);
-    return avx2SizeSpecificOrGenericComplex128(s);
-  }
-}
-
-template <Complex T>
 void CheckRoutes(const std::vector<RouteCase>& cases) {
   for (const auto& c : cases) {
-    const auto pair = TierPair<T>(c.tier, c.strategy);
     for (bool inverse : {false, true}) {
       RecordingKernels rec;
-      const auto r = RunOn<T>(inverse ? pair.Inverse : pair.Forward, c.n);
+      const auto r = RunOn<T>(TierRoutine<T>(c.tier, c.strategy, c.n, inverse), c.n);
       EXPECT_TRUE(r.clean);
       EXPECT_EQ(rec.Names(), inverse ? Inverted(c.want) : c.want)
           << c.tier << " strategy " << static_cast<unsigned>(c.strategy) << " n=" << c.n;
@@ -294,17 +209,18 @@ TEST(KernelChainsTest, DoublePrecisionTiersRouteByResolvedStrategy) {
 // The double-precision AVX2 Stockham adapter ends in the portable routine,
 // so an AVX2 Stockham request is served even while the kernels decline.
 TEST(KernelChainsTest, DoublePrecisionStockhamRequestIsServedOnAVX2) {
-  const auto pair = avx2SizeSpecificOrGenericComplex128(KS::kStockham);
+  RecordingKernels rec;
   for (std::size_t n : {8, 64, 2048}) {
-    EXPECT_TRUE(testutil::CheckTransform<Complex128>(pair.Forward, n, false, false));
-    EXPECT_TRUE(testutil::CheckTransform<Complex128>(pair.Inverse, n, true, true));
+    EXPECT_TRUE(testutil::CheckTransform<Complex128>(
+        TierRoutine<Complex128>("avx2", KS::kStockham, n, false), n, false, false));
+    EXPECT_TRUE(testutil::CheckTransform<Complex128>(
+        TierRoutine<Complex128>("avx2", KS::kStockham, n, true), n, true, true));
   }
 }
 
 TEST(KernelChainsTest, AVX512KernelThatAcceptsEndsTheSearch) {
-  const auto pair = avx512SizeSpecificOrGenericComplex64(KS::kAuto);
   RecordingKernels rec({"ForwardAVX512Complex64Asm"});
-  const auto r = RunOn<Complex64>(pair.Forward, 4096);
+  const auto r = RunOn<Complex64>(TierRoutine<Complex64>("avx512", KS::kAuto, 4096, false), 4096);
   EXPECT_TRUE(r.ok);
   EXPECT_TRUE(IsFakeResult(r.dst));
   EXPECT_EQ(rec.Names(), Names{"ForwardAVX512Complex64Asm"});
@@ -317,33 +233,6 @@ TEST(KernelChainsTest, CoveragePredicatesListTheChainedLengths) {
     EXPECT_EQ(avx2SizeSpecificDITComplex64Covers(n), single.contains(n)) << n;
     EXPECT_EQ(avx2SizeSpecificDITComplex128Covers(n), dbl.contains(n)) << n;
   }
-}
-
-// The AVX-512 routine works with any routines it is given: a covered DIT
-// length reaches the AVX2 routine only; an uncovered one the adapter first.
-TEST(KernelChainsTest, AVX512FirstKernelComposesItsParts) {
-  static std::vector<std::string> calls;
-  calls.clear();
-  auto covers = [](std::int64_t n) { return n == 16; };
-  const CodeletFunc<Complex128> adapter = [](std::span<Complex128>, std::span<const Complex128>,
-                                             std::span<const Complex128>, std::span<Complex128>) {
-    calls.push_back("adapter");
-    return false;
-  };
-  const Kernel<Complex128> avx2 = [](std::span<Complex128>, std::span<const Complex128>,
-                                     std::span<const Complex128>, std::span<Complex128>) {
-    calls.push_back("avx2");
-    return true;
-  };
-  const Kernel<Complex128> fn = avx512FirstKernel<Complex128>(KS::kDIT, covers, avx2, adapter);
-  EXPECT_TRUE(RunOn<Complex128>(fn, 16).ok);
-  EXPECT_EQ(calls, Names{"avx2"});
-  calls.clear();
-  EXPECT_TRUE(RunOn<Complex128>(fn, 32).ok);
-  EXPECT_EQ(calls, (Names{"adapter", "avx2"}));
-  calls.clear();
-  EXPECT_FALSE(RunOn<Complex128>(fn, 48).ok);
-  EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace

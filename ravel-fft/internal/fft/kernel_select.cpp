@@ -18,99 +18,55 @@
 namespace ravel::fft::fft {
 namespace {
 
-// autoRoutines<T, kInverse>: the routines the auto kernel chooses from, for
-// one precision and direction. DIT and Stockham are the codelet package's
-// function variables and are read at each call.
-template <Complex T, bool kInverse>
+// autoRoutines<T>: the routines the auto kernel chooses from, for one
+// precision (DIT and Stockham are the codelet package's function
+// variables, read when binding).
+template <Complex T>
 struct autoRoutines;
 
-template <bool kInverse>
-struct autoRoutines<Complex64, kInverse> {
-  static CodeletFunc<Complex64> dit() {
-    return kInverse ? kernels::InverseDITComplex64 : kernels::ForwardDITComplex64;
+template <>
+struct autoRoutines<Complex64> {
+  static CodeletFunc<Complex64> dit(bool inv) {
+    return inv ? kernels::InverseDITComplex64 : kernels::ForwardDITComplex64;
   }
-  static CodeletFunc<Complex64> stockham() {
-    return kInverse ? kernels::InverseStockhamComplex64 : kernels::ForwardStockhamComplex64;
+  static CodeletFunc<Complex64> stockham(bool inv) {
+    return inv ? kernels::InverseStockhamComplex64 : kernels::ForwardStockhamComplex64;
   }
-  static constexpr CodeletFunc<Complex64> kSixStep =
-      kInverse ? &kernels::InverseSixStepComplex64 : &kernels::ForwardSixStepComplex64;
-  static constexpr CodeletFunc<Complex64> kSplitRadix =
-      kInverse ? &kernels::InverseSplitRadixComplex64 : &kernels::ForwardSplitRadixComplex64;
-  static constexpr CodeletFunc<Complex64> kFourStep =
-      kInverse ? &kernels::InverseFourStepComplex64 : &kernels::ForwardFourStepComplex64;
-  static constexpr CodeletFunc<Complex64> kMixedRadix =
-      kInverse ? &inverseMixedRadixComplex64 : &forwardMixedRadixComplex64;
+  static CodeletFunc<Complex64> sixStep(bool inv) {
+    return inv ? &kernels::InverseSixStepComplex64 : &kernels::ForwardSixStepComplex64;
+  }
+  static CodeletFunc<Complex64> splitRadix(bool inv) {
+    return inv ? &kernels::InverseSplitRadixComplex64 : &kernels::ForwardSplitRadixComplex64;
+  }
+  static CodeletFunc<Complex64> fourStep(bool inv) {
+    return inv ? &kernels::InverseFourStepComplex64 : &kernels::ForwardFourStepComplex64;
+  }
+  static CodeletFunc<Complex64> mixedRadix(bool inv) {
+    return inv ? &inverseMixedRadixComplex64 : &forwardMixedRadixComplex64;
+  }
 };
 
-template <bool kInverse>
-struct autoRoutines<Complex128, kInverse> {
-  static CodeletFunc<Complex128> dit() {
-    return kInverse ? kernels::InverseDITComplex128 : kernels::ForwardDITComplex128;
+template <>
+struct autoRoutines<Complex128> {
+  static CodeletFunc<Complex128> dit(bool inv) {
+    return inv ? kernels::InverseDITComplex128 : kernels::ForwardDITComplex128;
   }
-  static CodeletFunc<Complex128> stockham() {
-    return kInverse ? kernels::InverseStockhamComplex128 : kernels::ForwardStockhamComplex128;
+  static CodeletFunc<Complex128> stockham(bool inv) {
+    return inv ? kernels::InverseStockhamComplex128 : kernels::ForwardStockhamComplex128;
   }
-  static constexpr CodeletFunc<Complex128> kSixStep =
-      kInverse ? &kernels::InverseSixStepComplex128 : &kernels::ForwardSixStepComplex128;
-  static constexpr CodeletFunc<Complex128> kSplitRadix =
-      kInverse ? &kernels::InverseSplitRadixComplex128 : &kernels::ForwardSplitRadixComplex128;
-  static constexpr CodeletFunc<Complex128> kFourStep =
-      kInverse ? &kernels::InverseFourStepComplex128 : &kernels::ForwardFourStepComplex128;
-  static constexpr CodeletFunc<Complex128> kMixedRadix =
-      kInverse ? &inverseMixedRadixComplex128 : &forwardMixedRadixComplex128;
+  static CodeletFunc<Complex128> sixStep(bool inv) {
+    return inv ? &kernels::InverseSixStepComplex128 : &kernels::ForwardSixStepComplex128;
+  }
+  static CodeletFunc<Complex128> splitRadix(bool inv) {
+    return inv ? &kernels::InverseSplitRadixComplex128 : &kernels::ForwardSplitRadixComplex128;
+  }
+  static CodeletFunc<Complex128> fourStep(bool inv) {
+    return inv ? &kernels::InverseFourStepComplex128 : &kernels::ForwardFourStepComplex128;
+  }
+  static CodeletFunc<Complex128> mixedRadix(bool inv) {
+    return inv ? &inverseMixedRadixComplex128 : &forwardMixedRadixComplex128;
+  }
 };
-
-// autoKernelCall: one call of the auto kernel.
-template <Complex T, bool kInverse>
-bool autoKernelCall(KernelStrategy strategy, std::span<T> dst, std::span<const T> src,
-                    std::span<const T> twiddle, std::span<T> scratch) {
-  using routines = autoRoutines<T, kInverse>;
-  const auto n = static_cast<std::int64_t>(src.size());
-  if (!math::IsPowerOf2(n)) {
-    if (!math::IsMixedRadixSmooth(n)) return false;
-    return routines::kMixedRadix(dst, src, twiddle, scratch);
-  }
-  CodeletFunc<T> routine = nullptr;
-  switch (planner::ResolveKernelStrategyWithDefault(n, strategy)) {
-    case KernelStrategy::kDIT:
-      routine = routines::dit();
-      break;
-    case KernelStrategy::kSixStep:
-      routine = routines::kSixStep;
-      break;
-    case KernelStrategy::kSplitRadix:
-      routine = routines::kSplitRadix;
-      break;
-    case KernelStrategy::kFourStep:
-      routine = routines::kFourStep;
-      break;
-    default:
-      routine = routines::stockham();
-      break;
-  }
-  return routine != nullptr && routine(dst, src, twiddle, scratch);
-}
-
-template <Complex T>
-Kernels<T> autoKernel(KernelStrategy strategy) {
-  return {
-      [strategy](std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
-                 std::span<T> scratch) {
-        return autoKernelCall<T, false>(strategy, dst, src, twiddle, scratch);
-      },
-      [strategy](std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
-                 std::span<T> scratch) {
-        return autoKernelCall<T, true>(strategy, dst, src, twiddle, scratch);
-      },
-  };
-}
-
-// layered: the tier pair over the auto pair.
-template <Complex T>
-Kernels<T> layered(Kernels<T> tier, Kernels<T> portable) {
-  return {fallbackKernel<T>(std::move(tier.Forward), std::move(portable.Forward)),
-          fallbackKernel<T>(std::move(tier.Inverse), std::move(portable.Inverse))};
-}
 
 bool avx512Gate(const cpu::Features& f) {
   return f.HasAVX512 && f.HasAVX2 && f.HasFMA && !f.ForceGeneric;
@@ -124,62 +80,112 @@ bool sse2Gate(const cpu::Features& f, KernelStrategy strategy) {
   return f.HasSSE2 && !f.ForceGeneric && simdTierServesStrategy(strategy);
 }
 
-}  // namespace
+// bindTier<T>: the routine of the first tier whose gate holds, for one
+// direction.
+template <Complex T>
+void bindTier(BoundKernel<T>& k, KernelStrategy strategy, const cpu::Features& f, bool inverse) {
+  if (avx512Gate(f)) {
+    avx512SizeSpecificOrGeneric<T>(k, strategy, inverse);
+  } else if (avx2Gate(f)) {
+    avx2SizeSpecificOrGeneric<T>(k, strategy, inverse);
+  } else if constexpr (std::same_as<T, Complex64>) {
+    if (sse3Gate(f)) {
+      sse3SizeSpecificOrGenericComplex64(k, strategy, inverse);
+    } else if (sse2Gate(f, strategy)) {
+      bindSSE2Complex64(k, inverse);
+    }
+  }
+}
 
 template <Complex T>
-Kernel<T> fallbackKernel(Kernel<T> primary, Kernel<T> fallback) {
-  return [primary = std::move(primary), fallback = std::move(fallback)](
-             std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
-             std::span<T> scratch) {
-    if (primary && primary(dst, src, twiddle, scratch)) return true;
-    return fallback && fallback(dst, src, twiddle, scratch);
+BoundKernel<T> bindOne(std::int64_t n, KernelStrategy strategy, const cpu::Features& f,
+                       bool inverse) {
+  BoundKernel<T> k(n);
+  bindTier<T>(k, strategy, f, inverse);
+  autoKernel<T>(k, strategy, inverse);
+  return k;
+}
+
+// perCall<T>(bind): a routine for any length that binds for the length of
+// each call with bind(n) and runs the result.
+template <Complex T, class Bind>
+Kernel<T> perCall(Bind bind) {
+  return [bind = std::move(bind)](std::span<T> dst, std::span<const T> src,
+                                  std::span<const T> twiddle, std::span<T> scratch) {
+    return bind(static_cast<std::int64_t>(src.size()))(dst, src, twiddle, scratch);
   };
 }
 
-template Kernel<Complex64> fallbackKernel<Complex64>(Kernel<Complex64>, Kernel<Complex64>);
-template Kernel<Complex128> fallbackKernel<Complex128>(Kernel<Complex128>, Kernel<Complex128>);
+template <Complex T>
+Kernels<T> selectPerCall(KernelStrategy strategy, cpu::Features features) {
+  return {perCall<T>([strategy, features](std::int64_t n) {
+            return bindOne<T>(n, strategy, features, false);
+          }),
+          perCall<T>([strategy, features](std::int64_t n) {
+            return bindOne<T>(n, strategy, features, true);
+          })};
+}
+
+template <Complex T>
+Kernels<T> autoPerCall(KernelStrategy strategy) {
+  auto bind = [strategy](bool inverse) {
+    return [strategy, inverse](std::int64_t n) {
+      BoundKernel<T> k(n);
+      autoKernel<T>(k, strategy, inverse);
+      return k;
+    };
+  };
+  return {perCall<T>(bind(false)), perCall<T>(bind(true))};
+}
+
+}  // namespace
+
+template <Complex T>
+void autoKernel(BoundKernel<T>& k, KernelStrategy strategy, bool inverse) {
+  using routines = autoRoutines<T>;
+  const std::int64_t n = k.Len();
+  if (!math::IsPowerOf2(n)) {
+    if (math::IsMixedRadixSmooth(n)) k.Add(routines::mixedRadix(inverse));
+    return;
+  }
+  switch (planner::ResolveKernelStrategyWithDefault(n, strategy)) {
+    case KernelStrategy::kDIT: k.Add(routines::dit(inverse)); break;
+    case KernelStrategy::kSixStep: k.Add(routines::sixStep(inverse)); break;
+    case KernelStrategy::kSplitRadix: k.Add(routines::splitRadix(inverse)); break;
+    case KernelStrategy::kFourStep: k.Add(routines::fourStep(inverse)); break;
+    default: k.Add(routines::stockham(inverse)); break;
+  }
+}
+
+template <Complex T>
+BoundKernels<T> BindKernelsWithStrategy(std::int64_t n, KernelStrategy strategy,
+                                        const cpu::Features& features) {
+  return {bindOne<T>(n, strategy, features, false), bindOne<T>(n, strategy, features, true)};
+}
+
+template void autoKernel<Complex64>(BoundKernel<Complex64>&, KernelStrategy, bool);
+template void autoKernel<Complex128>(BoundKernel<Complex128>&, KernelStrategy, bool);
+template BoundKernels<Complex64> BindKernelsWithStrategy<Complex64>(std::int64_t, KernelStrategy,
+                                                                    const cpu::Features&);
+template BoundKernels<Complex128> BindKernelsWithStrategy<Complex128>(std::int64_t, KernelStrategy,
+                                                                      const cpu::Features&);
 
 Kernels<Complex64> autoKernelComplex64(KernelStrategy strategy) {
-  return autoKernel<Complex64>(strategy);
+  return autoPerCall<Complex64>(strategy);
 }
 
 Kernels<Complex128> autoKernelComplex128(KernelStrategy strategy) {
-  return autoKernel<Complex128>(strategy);
+  return autoPerCall<Complex128>(strategy);
 }
 
 Kernels<Complex64> selectKernelsComplex64WithStrategy(KernelStrategy strategy,
                                                       cpu::Features features) {
-  Kernels<Complex64> portable = autoKernelComplex64(strategy);
-  if (avx512Gate(features)) {
-    return layered(avx512SizeSpecificOrGenericComplex64(strategy), std::move(portable));
-  }
-  if (avx2Gate(features)) {
-    return layered(avx2SizeSpecificOrGenericComplex64(strategy), std::move(portable));
-  }
-  if (sse3Gate(features)) {
-    return layered(sse3SizeSpecificOrGenericComplex64(strategy), std::move(portable));
-  }
-  if (sse2Gate(features, strategy)) {
-    return layered(Kernels<Complex64>{forwardSSE2Complex64, inverseSSE2Complex64},
-                   std::move(portable));
-  }
-  return portable;
+  return selectPerCall<Complex64>(strategy, std::move(features));
 }
 
 Kernels<Complex128> selectKernelsComplex128WithStrategy(KernelStrategy strategy,
                                                         cpu::Features features) {
-  Kernels<Complex128> portable = autoKernelComplex128(strategy);
-  if (avx512Gate(features)) {
-    return layered(avx512SizeSpecificOrGenericComplex128(strategy), std::move(portable));
-  }
-  if (avx2Gate(features)) {
-    return layered(avx2SizeSpecificOrGenericComplex128(strategy), std::move(portable));
-  }
-  if (sse2Gate(features, strategy)) {
-    return layered(Kernels<Complex128>{forwardSSE2Complex128Asm, inverseSSE2Complex128Asm},
-                   std::move(portable));
-  }
-  return portable;
+  return selectPerCall<Complex128>(strategy, std::move(features));
 }
 
 }  // namespace ravel::fft::fft

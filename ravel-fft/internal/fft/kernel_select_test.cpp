@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "base/testutil/sweep.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
+#include "ravel-fft/internal/fft/kernel_chains_testing.h"
 #include "ravel-fft/internal/fft/mixed_radix.h"
 #include "ravel-fft/internal/fft/simd_fakes_testing.h"
 #include "ravel-fft/internal/kernels/dit.h"
@@ -22,18 +24,32 @@
 #include "ravel-fft/internal/kernels/split_radix.h"
 #include "ravel-fft/internal/kernels/stockham.h"
 #include "ravel-fft/internal/math/math.h"
+#include "ravel-fft/internal/planner/planner.h"
 #include "ravel-fft/testutil/reference.h"
 #include "ravel-fft/testutil/transform_check.h"
 
 namespace ravel::fft::fft {
 namespace {
 
+using chaintest::ChainFor;
+using chaintest::GenericAVX2Single;
+using chaintest::kAVX2Chains128;
+using chaintest::kAVX2Chains64;
+using chaintest::kGenericAVX2Double;
+using chaintest::kGenericSSE3;
+using chaintest::kSSE3Chains64;
+using chaintest::Names;
 using simdfakes::Inverted;
 using simdfakes::IsFakeResult;
 using simdfakes::RecordingKernels;
 using simdfakes::RunOn;
 using testutil::LongComplex;
 using KS = KernelStrategy;
+
+Names Concat(Names a, const Names& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 template <Complex T>
 Kernels<T> AutoPair(KS s) {
@@ -71,9 +87,10 @@ struct TierCase {
 template <Complex T>
 void CheckTiers(const std::vector<TierCase>& cases) {
   for (const auto& c : cases) {
-    const Kernels<T> pair = SelectKernelsWithStrategy<T>(c.strategy, FeatureSet(c.features));
     for (bool inverse : {false, true}) {
       RecordingKernels rec;
+      const BoundKernels<T> pair = BindKernelsWithStrategy<T>(static_cast<std::int64_t>(c.n),
+                                                              c.strategy, FeatureSet(c.features));
       EXPECT_TRUE(
           testutil::CheckTransform<T>(inverse ? pair.Inverse : pair.Forward, c.n, inverse, false));
       const std::string what = c.features + " strategy " +
@@ -123,13 +140,13 @@ TEST(KernelSelectTest, SinglePrecisionTakesTheFirstTierWhoseGateHolds) {
 TEST(KernelSelectTest, DoublePrecisionTakesTheFirstTierWhoseGateHolds) {
   CheckTiers<Complex128>({
       {"generic_forced", KS::kAuto, 64, ""},
-      {"sse2", KS::kAuto, 64, "ForwardSSE2Complex128Asm"},
-      // No SSE3 tier in double precision: SSE2, for auto and DIT only.
-      {"sse3", KS::kAuto, 64, "ForwardSSE2Complex128Asm"},
-      {"sse3", KS::kDIT, 4096, "ForwardSSE2Complex128Asm"},
+      // No SSE3 tier in double precision, and the SSE2 tier's kernels answer
+      // false for every call: below AVX2 the auto kernel alone.
+      {"sse2", KS::kAuto, 64, ""},
+      {"sse3", KS::kAuto, 64, ""},
+      {"sse3", KS::kDIT, 4096, ""},
       {"sse3", KS::kStockham, 64, ""},
-      {"sse3", KS::kSixStep, 256, ""},
-      {"avx2_no_fma", KS::kDIT, 64, "ForwardSSE2Complex128Asm"},
+      {"avx2_no_fma", KS::kDIT, 64, ""},
       {"avx2_fma", KS::kAuto, 64, "ForwardAVX2Size64Radix4Complex128Asm"},
       {"avx2_fma", KS::kStockham, 64, "ForwardAVX2StockhamComplex128Asm"},
       {"avx512", KS::kAuto, 1024, "ForwardAVX512Complex128Asm"},
@@ -236,38 +253,49 @@ TEST(KernelSelectTest, SIMDTierServesAutoAndDITOnly) {
 }
 
 // ---------------------------------------------------------------------------
-// fallbackKernel
+// BoundKernel
 
-TEST(FallbackKernelTest, RunsTheFallbackOnlyWhenThePrimaryDeclines) {
-  int primaryCalls = 0, fallbackCalls = 0;
-  auto routine = [](int& count, bool answer) -> Kernel<Complex128> {
-    return [&count, answer](std::span<Complex128> dst, std::span<const Complex128>,
-                            std::span<const Complex128>, std::span<Complex128>) {
-      ++count;
-      if (answer) dst[0] = Complex128(static_cast<double>(count), 0);
-      return answer;
-    };
+TEST(BoundKernelTest, RunsItsStepsInOrderUntilOneAccepts) {
+  static std::vector<int> calls;
+  static std::vector<std::size_t> tableSizes;
+  calls.clear();
+  using S = std::span<Complex128>;
+  using C = std::span<const Complex128>;
+  const CodeletFunc<Complex128> decline = [](S, C, C, S) {
+    calls.push_back(1);
+    return false;
   };
+  const CodeletFunc<Complex128> accept = [](S dst, C, C, S) {
+    calls.push_back(2);
+    dst[0] = Complex128(5, 0);
+    return true;
+  };
+  const simdTableKernelFunc<Complex128> withTable = [](S, C, C, S,
+                                                       std::span<const std::int64_t> t) {
+    calls.push_back(3);
+    tableSizes.push_back(t.size());
+    return false;
+  };
+  const std::vector<std::int64_t> table(4);
+  BoundKernel<Complex128> k(4);
+  k.Add(decline);
+  k.Add(withTable, table);
+  k.Add(nullptr);  // ignored
+  k.Add(decline);  // already bound: answers the same again, so not added
+  k.Add(accept);
+  EXPECT_EQ(k.Steps().size(), 3u);
   std::vector<Complex128> buf(4);
-  auto call = [&](const Kernel<Complex128>& fn) { return fn(buf, buf, buf, buf); };
+  EXPECT_TRUE(k(buf, buf, buf, buf));
+  EXPECT_EQ(calls, (std::vector<int>{1, 3, 2}));
+  EXPECT_EQ(tableSizes, std::vector<std::size_t>{4});
+  EXPECT_EQ(buf[0], Complex128(5, 0));
 
-  EXPECT_TRUE(
-      call(fallbackKernel<Complex128>(routine(primaryCalls, true), routine(fallbackCalls, true))));
-  EXPECT_EQ(primaryCalls, 1);
-  EXPECT_EQ(fallbackCalls, 0);
-
-  EXPECT_TRUE(
-      call(fallbackKernel<Complex128>(routine(primaryCalls, false), routine(fallbackCalls, true))));
-  EXPECT_EQ(primaryCalls, 2);
-  EXPECT_EQ(fallbackCalls, 1);
-
-  EXPECT_FALSE(call(
-      fallbackKernel<Complex128>(routine(primaryCalls, false), routine(fallbackCalls, false))));
-  EXPECT_EQ(primaryCalls, 3);
-  EXPECT_EQ(fallbackCalls, 2);
-
-  EXPECT_TRUE(call(fallbackKernel<Complex128>(Kernel<Complex128>(), routine(fallbackCalls, true))));
-  EXPECT_EQ(fallbackCalls, 3);
+  // Another length, and an unbound routine: false without a call.
+  calls.clear();
+  std::vector<Complex128> other(8);
+  EXPECT_FALSE(k(other, other, other, other));
+  EXPECT_FALSE(BoundKernel<Complex128>()(buf, buf, buf, buf));
+  EXPECT_TRUE(calls.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -637,18 +665,142 @@ TYPED_TEST(AutoKernelTest, LargeSmoothLengthsMatchTheReference) {
 // ---------------------------------------------------------------------------
 // One pair serves many threads at once.
 
+// ---------------------------------------------------------------------------
+// With the real kernels, on every feature set this processor runs: the bound
+// routine tries the kernels that the tier rules name for its length, in
+// order, stops at the first that accepts, and otherwise gives the auto
+// kernel's routine, bit for bit. The rules are written out here: the tier of
+// the first gate that holds; AVX2: Stockham -> the Stockham kernel, DIT ->
+// the chain for n and the generic kernels; AVX-512: the AVX-512 kernel
+// first unless DIT on a chained length or an explicit Stockham request;
+// SSE3: the chain for a DIT request, then the generic kernel; SSE2 (single
+// precision, auto and DIT): the generic kernel.
+
+template <Complex T>
+Names RuleChain(const cpu::Features& f, KS s, std::size_t n) {
+  constexpr bool single = std::same_as<T, Complex64>;
+  if (n == 0 || (n & (n - 1)) != 0) return {};
+  const KS r = planner::ResolveKernelStrategyWithDefault(static_cast<std::int64_t>(n), s);
+  auto avx2 = [&]() -> Names {
+    if (r == KS::kStockham) {
+      return {single ? "ForwardAVX2StockhamComplex64Asm" : "ForwardAVX2StockhamComplex128Asm"};
+    }
+    if (r != KS::kDIT) return {};
+    if (single) return Concat(ChainFor(kAVX2Chains64, n), GenericAVX2Single(n));
+    return Concat(ChainFor(kAVX2Chains128, n), kGenericAVX2Double);
+  };
+  const bool fused = f.HasAVX2 && f.HasFMA && !f.ForceGeneric;
+  if (fused && f.HasAVX512) {
+    const bool chained = !ChainFor(single ? kAVX2Chains64 : kAVX2Chains128, n).empty();
+    bool avx2Only = false;
+    if (r == KS::kDIT) {
+      avx2Only = chained;
+    } else if (r == KS::kStockham) {
+      avx2Only = s == KS::kStockham;
+    } else {
+      return {};
+    }
+    if (avx2Only) return avx2();
+    return Concat({single ? "ForwardAVX512Complex64Asm" : "ForwardAVX512Complex128Asm"}, avx2());
+  }
+  if (fused) return avx2();
+  if (!single || f.ForceGeneric) return {};
+  if (f.HasSSE3) {
+    return Concat(r == KS::kDIT ? ChainFor(kSSE3Chains64, n) : Names{}, kGenericSSE3);
+  }
+  if (f.HasSSE2 && simdTierServesStrategy(s)) return {"ForwardSSE2Complex64Asm"};
+  return {};
+}
+
+// AutoRule(s, n): the routine the auto kernel runs for n.
+std::optional<Routine> AutoRule(KS s, std::size_t n) {
+  if (n == 0 || (n & (n - 1)) != 0) {
+    if (n != 0 && Smooth(n)) return Routine::kMixedRadix;
+    return std::nullopt;
+  }
+  switch (planner::ResolveKernelStrategyWithDefault(static_cast<std::int64_t>(n), s)) {
+    case KS::kDIT: return Routine::kDIT;
+    case KS::kSixStep: return Routine::kSixStep;
+    case KS::kSplitRadix: return Routine::kSplitRadix;
+    case KS::kFourStep: return Routine::kFourStep;
+    default: return Routine::kStockham;
+  }
+}
+
+template <class T>
+class RealKernelSelectTest : public ::testing::Test {};
+TYPED_TEST_SUITE(RealKernelSelectTest, ElementTypes);
+
+TYPED_TEST(RealKernelSelectTest, BoundRoutineRunsTheKernelTheRulesGive) {
+  using T = TypeParam;
+  const cpu::testutil::FeatureSetSplit sets = cpu::testutil::RunnableFeatureSets();
+  cpu::testutil::ReportSkipped(sets);
+  std::size_t caseIndex = 0;
+  for (const auto& set : sets.runnable) {
+    for (KS s : {KS::kAuto, KS::kDIT, KS::kStockham, KS::kSixStep, KS::kSplitRadix, KS::kFourStep,
+                 KS::kBluestein}) {
+      for (std::size_t n :
+           {1, 2, 4, 8, 12, 16, 32, 60, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384}) {
+        if (!base::testutil::Sampled(caseIndex++, 3)) continue;
+        for (bool inverse : {false, true}) {
+          const std::string what = set.name + " strategy " +
+                                   std::to_string(static_cast<unsigned>(s)) +
+                                   " n=" + std::to_string(n) + (inverse ? " inverse" : "");
+          SCOPED_TRACE(what);
+          const Names rules = RuleChain<T>(set.features, s, n);
+          const Names want = inverse ? Inverted(rules) : rules;
+          simdfakes::PassThroughKernels rec;
+          const BoundKernels<T> pair =
+              BindKernelsWithStrategy<T>(static_cast<std::int64_t>(n), s, set.features);
+          const BoundKernel<T>& fn = inverse ? pair.Inverse : pair.Forward;
+          const auto r = RunOn<T>(fn, n);
+          ASSERT_TRUE(r.ok);
+          // The log: the rules' kernels in order, up to the first that
+          // accepted.
+          std::size_t accepted = rec.Calls().size();
+          for (std::size_t i = 0; i < rec.Calls().size(); ++i) {
+            if (rec.Calls()[i].accepted) {
+              accepted = i;
+              break;
+            }
+          }
+          const Names tried = rec.Names();
+          if (accepted == tried.size()) {
+            EXPECT_EQ(tried, want);
+            // None accepted: the auto kernel's routine, bit for bit.
+            const std::optional<Routine> rule = AutoRule(s, n);
+            ASSERT_TRUE(rule.has_value());
+            bool okRule = false;
+            EXPECT_TRUE(SameBits(r.dst, Output<T>(RoutineOf<T>(*rule, inverse), n, &okRule)));
+            EXPECT_TRUE(okRule);
+          } else {
+            EXPECT_EQ(accepted + 1, tried.size()) << "a call after the accepting kernel";
+            EXPECT_EQ(tried, Names(want.begin(), want.begin() + static_cast<long>(tried.size())));
+          }
+          rec.Clear();
+          EXPECT_TRUE(testutil::CheckTransform<T>(fn, n, inverse, n % 2 == 0));
+        }
+      }
+    }
+  }
+}
+
 TEST(ConcurrentKernelSelectTest, OnePairServesManyThreads) {
-  const auto pair = SelectKernelsWithStrategy<Complex64>(KS::kAuto, cpu::DetectFeatures());
   const std::vector<std::size_t> lengths = {12, 64, 1000, 1024, 4096};
+  std::vector<BoundKernels<Complex64>> pairs;
   std::vector<std::vector<Complex64>> want;
-  for (std::size_t n : lengths) want.push_back(RunOn<Complex64>(pair.Forward, n).dst);
+  for (std::size_t n : lengths) {
+    pairs.push_back(BindKernelsWithStrategy<Complex64>(static_cast<std::int64_t>(n), KS::kAuto,
+                                                       cpu::DetectFeatures()));
+    want.push_back(RunOn<Complex64>(pairs.back().Forward, n).dst);
+  }
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 20; ++round) {
         for (std::size_t i = 0; i < lengths.size(); ++i) {
-          const auto r = RunOn<Complex64>(pair.Forward, lengths[i]);
+          const auto r = RunOn<Complex64>(pairs[i].Forward, lengths[i]);
           if (!r.ok || !SameBits(r.dst, want[i])) ++failures[static_cast<std::size_t>(t)];
         }
       }

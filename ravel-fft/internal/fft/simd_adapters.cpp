@@ -334,49 +334,8 @@ std::string_view nameOf(const kernelRow<Id, Fn> (&rows)[N], Id k) {
   return i < N ? rows[i].name : std::string_view();
 }
 
-std::int64_t lengthOf(std::size_t n) { return static_cast<std::int64_t>(n); }
-
-// avx2Complex64: the generic single-precision AVX2 adapter.
-template <bool kInverse>
-bool avx2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                   std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  constexpr auto radix4 = kInverse ? simdTableKernel64::InverseAVX2Complex64Radix4Asm
-                                   : simdTableKernel64::ForwardAVX2Complex64Radix4Asm;
-  constexpr auto radix4Mixed = kInverse ? simdTableKernel64::InverseAVX2Complex64Radix4MixedAsm
-                                        : simdTableKernel64::ForwardAVX2Complex64Radix4MixedAsm;
-  constexpr auto radix2 = kInverse ? simdTableKernel64::InverseAVX2Complex64Asm
-                                   : simdTableKernel64::ForwardAVX2Complex64Asm;
-  const std::int64_t n = lengthOf(src.size());
-  const std::span<const std::int64_t> noTable;
-  const bool large = n >= 64 && math::IsPowerOf2(n);
-  if (large && math::IsPowerOf4(n) && simdKernel(radix4)(dst, src, twiddle, scratch, noTable)) {
-    return true;
-  }
-  if (large && simdKernel(radix4Mixed)(dst, src, twiddle, scratch, noTable)) return true;
-  return simdKernel(radix2)(dst, src, twiddle, scratch, noTable);
-}
-
-// withTable: kernel k with the bit-reversal table for n as fifth span.
-template <Complex T, class Id>
-bool withTable(Id k, std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
-               std::span<T> scratch) {
-  return simdKernel(k)(dst, src, twiddle, scratch, cachedBitReversalIndices(lengthOf(src.size())));
-}
-
-bool powerOfTwoLength(std::size_t n) { return math::IsPowerOf2(lengthOf(n)); }
-
-// avx2StockhamComplex128: guard, kernel, portable Stockham.
-template <bool kInverse>
-bool avx2StockhamComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                            std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  if (!powerOfTwoLength(src.size())) return false;
-  constexpr auto k = kInverse ? simdKernel128::InverseAVX2StockhamComplex128Asm
-                              : simdKernel128::ForwardAVX2StockhamComplex128Asm;
-  if (simdKernel(k)(dst, src, twiddle, scratch)) return true;
-  const auto portable =
-      kInverse ? kernels::InverseStockhamComplex128 : kernels::ForwardStockhamComplex128;
-  return portable(dst, src, twiddle, scratch);
-}
+// tableFor(n): the bit-reversal table of a power-of-two n.
+std::span<const std::int64_t> tableFor(std::int64_t n) { return cachedBitReversalIndices(n); }
 
 }  // namespace
 
@@ -396,118 +355,73 @@ ScopedSIMDKernelsForTesting::ScopedSIMDKernelsForTesting(const simdKernelTable& 
 
 ScopedSIMDKernelsForTesting::~ScopedSIMDKernelsForTesting() { simdKernels = previous_; }
 
-bool forwardAVX2Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return avx2Complex64<false>(dst, src, twiddle, scratch);
+void bindKernel(BoundKernel<Complex64>& k, simdKernel64 id) { k.Add(simdKernel(id)); }
+
+void bindKernel(BoundKernel<Complex128>& k, simdKernel128 id) { k.Add(simdKernel(id)); }
+
+void bindAVX2Complex64Asm(BoundKernel<Complex64>& k, bool inverse) {
+  const std::int64_t n = k.Len();
+  const std::span<const std::int64_t> noTable;
+  const bool large = n >= 64 && math::IsPowerOf2(n);
+  if (large && math::IsPowerOf4(n)) {
+    k.Add(simdKernel(inverse ? simdTableKernel64::InverseAVX2Complex64Radix4Asm
+                             : simdTableKernel64::ForwardAVX2Complex64Radix4Asm),
+          noTable);
+  }
+  if (large) {
+    k.Add(simdKernel(inverse ? simdTableKernel64::InverseAVX2Complex64Radix4MixedAsm
+                             : simdTableKernel64::ForwardAVX2Complex64Radix4MixedAsm),
+          noTable);
+  }
+  k.Add(simdKernel(inverse ? simdTableKernel64::InverseAVX2Complex64Asm
+                           : simdTableKernel64::ForwardAVX2Complex64Asm),
+        noTable);
 }
 
-bool inverseAVX2Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return avx2Complex64<true>(dst, src, twiddle, scratch);
+void bindAVX2StockhamComplex64(BoundKernel<Complex64>& k, bool inverse) {
+  if (!math::IsPowerOf2(k.Len())) return;
+  k.Add(simdKernel(inverse ? simdTableKernel64::InverseAVX2StockhamComplex64Asm
+                           : simdTableKernel64::ForwardAVX2StockhamComplex64Asm),
+        tableFor(k.Len()));
 }
 
-bool forwardAVX2StockhamComplex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                                     std::span<const Complex64> twiddle,
-                                     std::span<Complex64> scratch) {
-  return withTable(simdTableKernel64::ForwardAVX2StockhamComplex64Asm, dst, src, twiddle, scratch);
+void bindAVX2Complex128Asm(BoundKernel<Complex128>& k, bool inverse) {
+  if (!math::IsPowerOf2(k.Len())) return;  // callers bind powers of two only
+  k.Add(simdKernel(inverse ? simdTableKernel128::InverseAVX2Complex128Asm
+                           : simdTableKernel128::ForwardAVX2Complex128Asm),
+        tableFor(k.Len()));
 }
 
-bool inverseAVX2StockhamComplex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                                     std::span<const Complex64> twiddle,
-                                     std::span<Complex64> scratch) {
-  return withTable(simdTableKernel64::InverseAVX2StockhamComplex64Asm, dst, src, twiddle, scratch);
+void bindAVX2StockhamComplex128(BoundKernel<Complex128>& k, bool inverse) {
+  if (!math::IsPowerOf2(k.Len())) return;
+  bindKernel(k, inverse ? simdKernel128::InverseAVX2StockhamComplex128Asm
+                        : simdKernel128::ForwardAVX2StockhamComplex128Asm);
+  k.Add(inverse ? kernels::InverseStockhamComplex128 : kernels::ForwardStockhamComplex128);
 }
 
-bool forwardAVX2StockhamComplex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                  std::span<const Complex64> twiddle,
-                                  std::span<Complex64> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         forwardAVX2StockhamComplex64Asm(dst, src, twiddle, scratch);
+void bindAVX512Complex64(BoundKernel<Complex64>& k, bool inverse) {
+  if (!math::IsPowerOf2(k.Len())) return;
+  k.Add(simdKernel(inverse ? simdTableKernel64::InverseAVX512Complex64Asm
+                           : simdTableKernel64::ForwardAVX512Complex64Asm),
+        tableFor(k.Len()));
 }
 
-bool inverseAVX2StockhamComplex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                  std::span<const Complex64> twiddle,
-                                  std::span<Complex64> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         inverseAVX2StockhamComplex64Asm(dst, src, twiddle, scratch);
+void bindAVX512Complex128(BoundKernel<Complex128>& k, bool inverse) {
+  if (!math::IsPowerOf2(k.Len())) return;
+  k.Add(simdKernel(inverse ? simdTableKernel128::InverseAVX512Complex128Asm
+                           : simdTableKernel128::ForwardAVX512Complex128Asm),
+        tableFor(k.Len()));
 }
 
-bool forwardAVX2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  return withTable(simdTableKernel128::ForwardAVX2Complex128Asm, dst, src, twiddle, scratch);
+void bindSSE2Complex64(BoundKernel<Complex64>& k, bool inverse) {
+  if (!math::IsPowerOf2(k.Len())) return;
+  bindKernel(
+      k, inverse ? simdKernel64::InverseSSE2Complex64Asm : simdKernel64::ForwardSSE2Complex64Asm);
 }
 
-bool inverseAVX2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  return withTable(simdTableKernel128::InverseAVX2Complex128Asm, dst, src, twiddle, scratch);
-}
-
-bool forwardAVX2StockhamComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle,
-                                   std::span<Complex128> scratch) {
-  return avx2StockhamComplex128<false>(dst, src, twiddle, scratch);
-}
-
-bool inverseAVX2StockhamComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle,
-                                   std::span<Complex128> scratch) {
-  return avx2StockhamComplex128<true>(dst, src, twiddle, scratch);
-}
-
-bool forwardAVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                            std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         withTable(simdTableKernel64::ForwardAVX512Complex64Asm, dst, src, twiddle, scratch);
-}
-
-bool inverseAVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                            std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         withTable(simdTableKernel64::InverseAVX512Complex64Asm, dst, src, twiddle, scratch);
-}
-
-bool forwardAVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                             std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         withTable(simdTableKernel128::ForwardAVX512Complex128Asm, dst, src, twiddle, scratch);
-}
-
-bool inverseAVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                             std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         withTable(simdTableKernel128::InverseAVX512Complex128Asm, dst, src, twiddle, scratch);
-}
-
-bool forwardSSE2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                          std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         simdKernel(simdKernel64::ForwardSSE2Complex64Asm)(dst, src, twiddle, scratch);
-}
-
-bool inverseSSE2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                          std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return powerOfTwoLength(src.size()) &&
-         simdKernel(simdKernel64::InverseSSE2Complex64Asm)(dst, src, twiddle, scratch);
-}
-
-bool forwardSSE2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  return simdKernel(simdKernel128::ForwardSSE2Complex128Asm)(dst, src, twiddle, scratch);
-}
-
-bool inverseSSE2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  return simdKernel(simdKernel128::InverseSSE2Complex128Asm)(dst, src, twiddle, scratch);
-}
-
-bool forwardSSE3Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return simdKernel(simdKernel64::ForwardSSE3Complex64Asm)(dst, src, twiddle, scratch);
-}
-
-bool inverseSSE3Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return simdKernel(simdKernel64::InverseSSE3Complex64Asm)(dst, src, twiddle, scratch);
+void bindSSE3Complex64Asm(BoundKernel<Complex64>& k, bool inverse) {
+  bindKernel(
+      k, inverse ? simdKernel64::InverseSSE3Complex64Asm : simdKernel64::ForwardSSE3Complex64Asm);
 }
 
 }  // namespace ravel::fft::fft

@@ -1,24 +1,27 @@
 // File: ravel-fft/internal/fft/simd_adapters.h
 //
 // How the engines reach the hand-written SIMD kernels of
-// ravel-fft/internal/asm/amd64: small routines of the codelet shape
-// (fftypes::CodeletFunc) that pass the four spans on, some after a
-// power-of-two guard, some with the bit-reversal table of n as a fifth span,
-// one choosing among three kernels by length, one falling back to the
-// portable Stockham transform. n is always src.size(); a false result comes
-// from the guard, the kernel, or the portable fallback, and leaves dst and
-// src unchanged.
+// ravel-fft/internal/asm/amd64. The adapters of the engines (pass the four
+// spans on, some after a power-of-two guard, some with the bit-reversal
+// table of n as a fifth span, one choosing among three kernels by length,
+// one falling back to the portable Stockham transform) are expressed as
+// binders: for a routine bound to one length (bound_kernel.h) each appends
+// the kernels it would call, in order, so a transform call runs them without
+// deciding anything again. n is always the bound length; a false result of
+// the bound routine comes from the kernels (or the portable fallback) and
+// leaves dst and src unchanged.
 //
-// Every kernel call of the adapters, of the tier chains (kernel_chains.h)
-// and of the element-wise gates (complexmul.h) goes through one table of
+// Every kernel the binders, the tier chains (kernel_chains.h) and the
+// element-wise gates (complexmul.h) reach is taken from one table of
 // function pointers, simdKernels, whose entries default to the kernels of
 // asm/amd64. Tests swap entries for fakes that record their calls
-// (ScopedSIMDKernelsForTesting); nothing else writes it.
+// (ScopedSIMDKernelsForTesting) before they bind; nothing else writes it.
 //
-// No adapter tests the processor: kernel selection gates the tiers. The
-// adapters hold no state and allocate nothing; the fifth span is the shared,
-// read-only table of cachedBitReversalIndices (built on the first request for
-// a length, a lookup under a read lock afterwards). Any thread may call them.
+// No binder tests the processor: kernel selection gates the tiers. The
+// fifth span is the shared, read-only table of cachedBitReversalIndices for
+// the bound length, asked for once when binding (a table is built on the
+// first request for a length and kept for the life of the module). Binding
+// may run on any thread; the bound routines hold no state.
 #ifndef RAVEL_FFT_INTERNAL_FFT_SIMD_ADAPTERS_H_
 #define RAVEL_FFT_INTERNAL_FFT_SIMD_ADAPTERS_H_
 
@@ -28,6 +31,7 @@
 #include <span>
 #include <string_view>
 
+#include "ravel-fft/internal/fft/bound_kernel.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 
 namespace ravel::fft::fft {
@@ -36,13 +40,6 @@ using fftypes::CodeletFunc;
 using fftypes::Complex;
 using fftypes::Complex128;
 using fftypes::Complex64;
-
-// simdTableKernelFunc<T>: a kernel that takes, after the four spans, a span
-// of 64-bit indices (the radix-2 bit-reversal table of n, or empty).
-template <Complex T>
-using simdTableKernelFunc = bool (*)(std::span<T> dst, std::span<const T> src,
-                                     std::span<const T> twiddle, std::span<T> scratch,
-                                     std::span<const std::int64_t> bitrev);
 
 // ---------------------------------------------------------------------------
 // The kernel table. One enumerator per kernel, named as the kernel; kCount
@@ -254,7 +251,8 @@ std::string_view simdKernelName(simdTableKernel128 k);
 
 // ScopedSIMDKernelsForTesting: installs a table for its lifetime and puts the
 // previous one back when it goes. Only while no transform runs on another
-// thread.
+// thread. Routines bound while it is installed keep its entries; install it
+// before building the plan or binding the routine under test.
 class ScopedSIMDKernelsForTesting {
  public:
   explicit ScopedSIMDKernelsForTesting(const simdKernelTable& table);
@@ -267,220 +265,47 @@ class ScopedSIMDKernelsForTesting {
 };
 
 // ---------------------------------------------------------------------------
-// One-call size-specific adapters of the AVX2 chains: each passes the four
-// spans to one fixed-size kernel and returns its result. The adapter is named
-// as its kernel with a lower-case direction, except that
-// forwardAVX2Size32Complex64Asm calls the radix-32 kernel and
-// forwardAVX2Size128Complex64Asm the radix-4-then-2 kernel (and their inverse
-// twins).
+// Adapter binders. Each appends to k the steps that one adapter pair of the
+// engines would run for k.Len() (the inverse flag picks the inverse
+// kernels), reading the kernel table and the bit-reversal cache now, once:
+// a table installed later is not seen by a routine bound before.
 
-template <simdKernel64 K>
-bool simdOneCall64(std::span<Complex64> dst, std::span<const Complex64> src,
-                   std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return simdKernel(K)(dst, src, twiddle, scratch);
-}
+// bindKernel(k, id): the kernel id with the four spans.
+void bindKernel(BoundKernel<Complex64>& k, simdKernel64 id);
+void bindKernel(BoundKernel<Complex128>& k, simdKernel128 id);
 
-template <simdKernel128 K>
-bool simdOneCall128(std::span<Complex128> dst, std::span<const Complex128> src,
-                    std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
-  return simdKernel(K)(dst, src, twiddle, scratch);
-}
+// bindAVX2Complex64Asm: the generic single-precision AVX2 adapter: from 64
+// points, a power of two with log2 n even the radix-4 kernel; a power of two
+// from 64 the radix-4-with-radix-2-stage kernel; then the radix-2 kernel.
+// All with an empty fifth span.
+void bindAVX2Complex64Asm(BoundKernel<Complex64>& k, bool inverse);
 
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size8Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size8Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size8Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size8Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size8Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size8Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size8Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size8Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size16Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size16Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size16Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size16Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size16Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size16Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size16Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size16Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size32Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size32Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size32Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size32Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size32Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size32Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size32Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size32Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size32Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size32Radix32Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size32Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size32Radix32Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size64Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size64Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size64Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size64Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size64Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size64Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size64Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size64Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size128Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size128Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size128Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size128Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size128Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size128Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size128Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size128Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size256Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size256Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size256Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size256Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size256Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size256Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size256Radix4Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size256Radix4Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size512Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size512Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size512Radix2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size512Radix2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size512Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size512Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size512Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size512Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size2048Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size2048Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size2048Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size2048Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> forwardAVX2Size8192Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::ForwardAVX2Size8192Radix4Then2Complex64Asm>;
-inline constexpr CodeletFunc<Complex64> inverseAVX2Size8192Radix4Then2Complex64Asm =
-    &simdOneCall64<simdKernel64::InverseAVX2Size8192Radix4Then2Complex64Asm>;
+// bindAVX2StockhamComplex64: the power-of-two guard, then the
+// single-precision AVX2 Stockham kernel with the table for n. No portable
+// fallback: lengths the kernel declines give false.
+void bindAVX2StockhamComplex64(BoundKernel<Complex64>& k, bool inverse);
 
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size4Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size4Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size4Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size4Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size8Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size8Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size8Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size8Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size8Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size8Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size8Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size8Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size8Radix8Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size8Radix8Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size8Radix8Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size8Radix8Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size16Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size16Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size16Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size16Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size16Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size16Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size16Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size16Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size32Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size32Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size32Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size32Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size32Radix4Then2Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size32Radix4Then2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size32Radix4Then2Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size32Radix4Then2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size64Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size64Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size64Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size64Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size64Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size64Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size64Radix4Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size64Radix4Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size512Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size512Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size512Radix2Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size512Radix2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> forwardAVX2Size512Radix4Then2Complex128Asm =
-    &simdOneCall128<simdKernel128::ForwardAVX2Size512Radix4Then2Complex128Asm>;
-inline constexpr CodeletFunc<Complex128> inverseAVX2Size512Radix4Then2Complex128Asm =
-    &simdOneCall128<simdKernel128::InverseAVX2Size512Radix4Then2Complex128Asm>;
+// bindAVX2Complex128Asm: the generic double-precision AVX2 radix-2 kernel
+// with the table for n.
+void bindAVX2Complex128Asm(BoundKernel<Complex128>& k, bool inverse);
 
-// ---------------------------------------------------------------------------
-// Adapters with logic of their own (each inverse adapter calls the inverse
-// kernels the same way).
+// bindAVX2StockhamComplex128: the power-of-two guard, the double-precision
+// AVX2 Stockham kernel, then the portable Stockham transform
+// (kernels::ForwardStockhamComplex128 / InverseStockhamComplex128).
+void bindAVX2StockhamComplex128(BoundKernel<Complex128>& k, bool inverse);
 
-// forwardAVX2Complex64Asm: from 64 points, a power of two with log2 n even
-// tries the radix-4 kernel; a power of two from 64 (log2 n odd, or the
-// radix-4 kernel declined) tries the radix-4-with-radix-2-stage kernel;
-// otherwise, or when that declined, the result of the generic radix-2 kernel.
-// All get an empty fifth span.
-bool forwardAVX2Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-bool inverseAVX2Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+// bindAVX512Complex64, bindAVX512Complex128: the power-of-two guard, then
+// the generic AVX-512 kernel with the table for n.
+void bindAVX512Complex64(BoundKernel<Complex64>& k, bool inverse);
+void bindAVX512Complex128(BoundKernel<Complex128>& k, bool inverse);
 
-// forwardAVX2StockhamComplex64Asm: the single-precision AVX2 Stockham kernel
-// with the table for n (no guard).
-bool forwardAVX2StockhamComplex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                                     std::span<const Complex64> twiddle,
-                                     std::span<Complex64> scratch);
-bool inverseAVX2StockhamComplex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                                     std::span<const Complex64> twiddle,
-                                     std::span<Complex64> scratch);
+// bindSSE2Complex64: the power-of-two guard, then the generic
+// single-precision SSE2 kernel. (The double-precision SSE2 kernels answer
+// false for every call, so nothing is bound for them.)
+void bindSSE2Complex64(BoundKernel<Complex64>& k, bool inverse);
 
-// forwardAVX2StockhamComplex64: the power-of-two guard, then the adapter
-// above. No portable fallback: lengths the kernel declines give false.
-bool forwardAVX2StockhamComplex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                  std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-bool inverseAVX2StockhamComplex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                  std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-
-// forwardAVX2Complex128Asm: the generic double-precision AVX2 radix-2 kernel
-// with the table for n (no guard).
-bool forwardAVX2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
-bool inverseAVX2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
-
-// forwardAVX2StockhamComplex128: the power-of-two guard, the double-precision
-// AVX2 Stockham kernel, and when it declines the portable Stockham transform
-// (kernels::ForwardStockhamComplex128, read at each call) and its result.
-bool forwardAVX2StockhamComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle,
-                                   std::span<Complex128> scratch);
-bool inverseAVX2StockhamComplex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle,
-                                   std::span<Complex128> scratch);
-
-// forwardAVX512Complex64, forwardAVX512Complex128: the power-of-two guard,
-// then the generic AVX-512 kernel with the table for n.
-bool forwardAVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                            std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-bool inverseAVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                            std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-bool forwardAVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                             std::span<const Complex128> twiddle, std::span<Complex128> scratch);
-bool inverseAVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                             std::span<const Complex128> twiddle, std::span<Complex128> scratch);
-
-// forwardSSE2Complex64: the power-of-two guard, then the generic
-// single-precision SSE2 kernel.
-bool forwardSSE2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                          std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-bool inverseSSE2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                          std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-
-// forwardSSE2Complex128Asm: the double-precision SSE2 kernel, which declines
-// every call.
-bool forwardSSE2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
-bool inverseSSE2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                              std::span<const Complex128> twiddle, std::span<Complex128> scratch);
-
-// forwardSSE3Complex64Asm: the generic single-precision SSE3 kernel.
-bool forwardSSE3Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
-bool inverseSSE3Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
-                             std::span<const Complex64> twiddle, std::span<Complex64> scratch);
+// bindSSE3Complex64Asm: the generic single-precision SSE3 kernel.
+void bindSSE3Complex64Asm(BoundKernel<Complex64>& k, bool inverse);
 
 }  // namespace ravel::fft::fft
 

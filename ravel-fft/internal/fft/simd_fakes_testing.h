@@ -6,12 +6,17 @@
 // Every fake logs its kernel's name, the length of src and the fifth span it
 // was given (for the kernels that take one), then declines, unless its name
 // is in the accepting set: then it writes FakeResult<T>(i) into dst[i] for
-// every i < n and answers true. Tests are single-threaded while fakes are
-// installed.
+// every i < n and answers true. PassThroughKernels installs fakes that log
+// the same way but call the real kernel of the default table and log its
+// answer. Tests are single-threaded while fakes are installed.
+//
+// Routines take their kernels from the table when they are bound: install
+// the fakes first, then bind (or build the plan).
 //
 // Example:
 //   RecordingKernels rec({"ForwardAVX2Size64Radix2Complex64Asm"});
-//   bool ok = kernels.Forward(dst, src, twiddle, scratch);
+//   BoundKernels<Complex64> k = BindKernelsWithStrategy<Complex64>(64, ...);
+//   bool ok = k.Forward(dst, src, twiddle, scratch);
 //   EXPECT_EQ(rec.Names(), (std::vector<std::string>{...}));
 #ifndef RAVEL_FFT_INTERNAL_FFT_SIMD_FAKES_TESTING_H_
 #define RAVEL_FFT_INTERNAL_FFT_SIMD_FAKES_TESTING_H_
@@ -37,11 +42,14 @@ struct KernelCall {
   bool hasTable = false;  // the kernel takes a fifth span
   const std::int64_t* tableData = nullptr;
   std::size_t tableSize = 0;
+  bool accepted = false;
 };
 
 struct Recorder {
   std::vector<KernelCall> calls;
   std::set<std::string, std::less<>> accepting;
+  bool passThrough = false;  // call the default kernels
+  simdKernelTable real = defaultSIMDKernels();
 };
 
 inline Recorder& TheRecorder() {
@@ -60,38 +68,65 @@ template <Complex T>
 bool Record(std::string_view name, std::span<T> dst, std::span<const T> src, bool hasTable,
             std::span<const std::int64_t> table) {
   Recorder& r = TheRecorder();
-  r.calls.push_back({std::string(name), src.size(), hasTable, table.data(), table.size()});
-  if (!r.accepting.contains(name)) return false;
+  const bool accept = r.accepting.contains(name);
+  r.calls.push_back({std::string(name), src.size(), hasTable, table.data(), table.size(), accept});
+  if (!accept) return false;
   for (std::size_t i = 0; i < src.size() && i < dst.size(); ++i) dst[i] = FakeResult<T>(i);
   return true;
 }
 
+// Passed(name, ..., answer): logs a call the real kernel answered.
+inline bool Passed(std::string_view name, std::size_t n, bool hasTable,
+                   std::span<const std::int64_t> table, bool answer) {
+  TheRecorder().calls.push_back(
+      {std::string(name), n, hasTable, table.data(), table.size(), answer});
+  return answer;
+}
+
 template <std::size_t I>
-bool Fake64(std::span<Complex64> dst, std::span<const Complex64> src, std::span<const Complex64>,
-            std::span<Complex64>) {
-  return Record<Complex64>(simdKernelName(static_cast<simdKernel64>(I)), dst, src, false, {});
+bool Fake64(std::span<Complex64> dst, std::span<const Complex64> src,
+            std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
+  const auto k = static_cast<simdKernel64>(I);
+  if (TheRecorder().passThrough) {
+    return Passed(simdKernelName(k), src.size(), false, {},
+                  TheRecorder().real[k](dst, src, twiddle, scratch));
+  }
+  return Record<Complex64>(simdKernelName(k), dst, src, false, {});
 }
 
 template <std::size_t I>
 bool FakeTable64(std::span<Complex64> dst, std::span<const Complex64> src,
-                 std::span<const Complex64>, std::span<Complex64>,
+                 std::span<const Complex64> twiddle, std::span<Complex64> scratch,
                  std::span<const std::int64_t> table) {
-  return Record<Complex64>(simdKernelName(static_cast<simdTableKernel64>(I)), dst, src, true,
-                           table);
+  const auto k = static_cast<simdTableKernel64>(I);
+  if (TheRecorder().passThrough) {
+    return Passed(simdKernelName(k), src.size(), true, table,
+                  TheRecorder().real[k](dst, src, twiddle, scratch, table));
+  }
+  return Record<Complex64>(simdKernelName(k), dst, src, true, table);
 }
 
 template <std::size_t I>
 bool Fake128(std::span<Complex128> dst, std::span<const Complex128> src,
-             std::span<const Complex128>, std::span<Complex128>) {
-  return Record<Complex128>(simdKernelName(static_cast<simdKernel128>(I)), dst, src, false, {});
+             std::span<const Complex128> twiddle, std::span<Complex128> scratch) {
+  const auto k = static_cast<simdKernel128>(I);
+  if (TheRecorder().passThrough) {
+    return Passed(simdKernelName(k), src.size(), false, {},
+                  TheRecorder().real[k](dst, src, twiddle, scratch));
+  }
+  return Record<Complex128>(simdKernelName(k), dst, src, false, {});
 }
 
 template <std::size_t I>
 bool FakeTable128(std::span<Complex128> dst, std::span<const Complex128> src,
-                  std::span<const Complex128>, std::span<Complex128>,
+                  std::span<const Complex128> twiddle, std::span<Complex128> scratch,
                   std::span<const std::int64_t> table) {
-  return Record<Complex128>(simdKernelName(static_cast<simdTableKernel128>(I)), dst, src, true,
-                            table);
+  const auto k = static_cast<simdTableKernel128>(I);
+  if (TheRecorder().passThrough) {
+    return Passed(simdKernelName(k), src.size(), true, table,
+                  TheRecorder().real[k](dst, src, twiddle, scratch, table));
+  }
+  return Record<Complex128>(simdKernelName(k), dst, src, true, table);
 }
 
 template <std::size_t... A, std::size_t... B, std::size_t... C, std::size_t... D>
@@ -119,13 +154,11 @@ inline simdKernelTable RecordingTable() {
 class RecordingKernels {
  public:
   explicit RecordingKernels(std::set<std::string, std::less<>> accepting = {})
-      : scope_(RecordingTable()) {
-    TheRecorder().calls.clear();
-    TheRecorder().accepting = std::move(accepting);
-  }
+      : RecordingKernels(false, std::move(accepting)) {}
   ~RecordingKernels() {
     TheRecorder().calls.clear();
     TheRecorder().accepting.clear();
+    TheRecorder().passThrough = false;
   }
   RecordingKernels(const RecordingKernels&) = delete;
   RecordingKernels& operator=(const RecordingKernels&) = delete;
@@ -140,8 +173,23 @@ class RecordingKernels {
 
   void Clear() { TheRecorder().calls.clear(); }
 
+ protected:
+  RecordingKernels(bool passThrough, std::set<std::string, std::less<>> accepting)
+      : scope_(RecordingTable()) {
+    TheRecorder().calls.clear();
+    TheRecorder().accepting = std::move(accepting);
+    TheRecorder().passThrough = passThrough;
+  }
+
  private:
   ScopedSIMDKernelsForTesting scope_;
+};
+
+// PassThroughKernels: logging fakes in front of the real kernels. Only for
+// feature sets this processor runs.
+class PassThroughKernels : public RecordingKernels {
+ public:
+  PassThroughKernels() : RecordingKernels(true, {}) {}
 };
 
 // Inverted(names): the same names with the leading "Forward" replaced by

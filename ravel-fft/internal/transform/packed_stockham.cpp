@@ -156,10 +156,13 @@ std::optional<PackedTwiddles<T>> computePacked(std::int64_t n, std::int64_t radi
   table.Values.reserve(static_cast<std::size_t>(PackedTwiddleLen(n, radix)));
   for (std::int64_t size = radix; size <= n; size *= radix) {
     table.StageOffsets.push_back(static_cast<std::int64_t>(table.Values.size()));
-    const std::int64_t step = n / size;
-    for (std::int64_t j = 0; j < size / radix; ++j) {
-      for (std::int64_t k = 1; k < radix; ++k) {
-        table.Values.push_back(twiddle[static_cast<std::size_t>((step * j * k) % n)]);
+    // Index step*j*k: below step*size = n for j < size/radix and k < radix,
+    // so no reduction modulo n is needed.
+    const std::size_t step = static_cast<std::size_t>(n / size);
+    for (std::size_t j = 0, base = 0; j < static_cast<std::size_t>(size / radix);
+         ++j, base += step) {
+      for (std::size_t k = 1, at = base; k < static_cast<std::size_t>(radix); ++k, at += base) {
+        table.Values.push_back(twiddle[at]);
       }
     }
     if (size > n / radix) break;  // the next size would pass n (or overflow)
