@@ -19,7 +19,7 @@
 // order); they load work[t] = src[table[t]] (the table must be the
 // permutation bitrevSize32768Radix4Then2; its entries are not checked), work
 // in scratch when dst begins at src's first element and in dst otherwise,
-// and compute the portable 32768-point radix-4-then-2 transform of their
+// and compute the 32768-point radix-4-then-2 transform of their
 // direction (the inverse scaled by 1/32768). Only the codelet library's SSE
 // adapters call them.
 //
@@ -31,7 +31,8 @@
 
 namespace ravel::fft::asm_amd64 {
 
-// SSE3, single precision (level sse3; need SSE2 and SSE3).
+// SSE3, single precision (level sse3; need SSE2 and SSE3): single_sse.cpp,
+// SSE3 bodies in single_sse3.cpp.
 KernelSignature64 ForwardSSE3Size8Radix2Complex64Asm;
 KernelSignature64 InverseSSE3Size8Radix2Complex64Asm;
 KernelSignature64 ForwardSSE3Size16Radix2Complex64Asm;
@@ -41,7 +42,8 @@ KernelSignature64 InverseSSE3Size16Radix4Complex64Asm;
 KernelSignature64 ForwardSSE3Size256Radix2Complex64Asm;
 KernelSignature64 InverseSSE3Size256Radix2Complex64Asm;
 
-// SSE2, double precision (level sse2; need SSE2 only).
+// SSE2, double precision (level sse2; need SSE2 only): fixed_double_sse.cpp,
+// SSE2 bodies in fixed_double_sse2.cpp.
 KernelSignature128 ForwardSSE2Size4Radix4Complex128Asm;
 KernelSignature128 InverseSSE2Size4Radix4Complex128Asm;
 KernelSignature128 ForwardSSE2Size8Radix2Complex128Asm;
