@@ -24,7 +24,10 @@ function(ambivox_isa_flags srcs)
     elseif(src MATCHES "_avx2\\.cpp$")
       set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
     elseif(src MATCHES "_avx512\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx2;-mfma")
+      # GCC 12's AVX-512 headers start many intrinsics from a deliberately
+      # undefined vector, which its uninitialised-value warnings report.
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS
+        "-mavx512f;-mavx2;-mfma;-Wno-uninitialized;-Wno-maybe-uninitialized")
     endif()
   endforeach()
 endfunction()
@@ -76,6 +79,13 @@ function(ambivox_test_deps target)
   set_property(GLOBAL APPEND PROPERTY AMBIVOX_TEST_DEPS_${target} ${ARGN})
 endfunction()
 
+# Extra libraries for the test executable of one folder only (the folder
+# relative to the source root, e.g. ravel-fft/internal/asm/amd64).
+function(ambivox_test_dir_deps dir)
+  string(REGEX REPLACE "[/.-]" "_" name "${dir}")
+  set_property(GLOBAL APPEND PROPERTY AMBIVOX_TEST_DIR_DEPS_${name}_test ${ARGN})
+endfunction()
+
 function(ambivox_declare_tests)
   if(NOT AMBIVOX_TESTS)
     return()
@@ -92,6 +102,8 @@ function(ambivox_declare_tests)
     ambivox_isa_flags("${tests}")
     add_executable(${name} ${tests})
     get_property(extra GLOBAL PROPERTY AMBIVOX_TEST_DEPS_${target})
+    get_property(dir_extra GLOBAL PROPERTY AMBIVOX_TEST_DIR_DEPS_${name})
+    list(APPEND extra ${dir_extra})
     target_link_libraries(${name} PRIVATE ${target} ${extra} GTest::gtest
                           GTest::gmock GTest::gtest_main Threads::Threads
                           ${CMAKE_DL_LIBS})

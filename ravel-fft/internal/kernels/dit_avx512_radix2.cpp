@@ -4,6 +4,7 @@
 #include <span>
 
 #include "ravel-fft/internal/asm/amd64/amd64.h"
+#include "ravel-fft/internal/kernels/avx512_radix2_codelet.h"
 #include "ravel-fft/internal/kernels/codelets_prepared.h"
 #include "ravel-fft/internal/kernels/permutation_tables.h"
 
@@ -27,19 +28,13 @@ std::span<const std::int64_t> avx512CodeletBitrev(std::int64_t n) {
 bool forwardAVX512Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) {
-  const std::span<const std::int64_t> table =
-      avx512CodeletBitrev(static_cast<std::int64_t>(src.size()));
-  if (table.empty()) return false;
-  return asm_amd64::ForwardAVX512Complex64Asm(dst, src, twiddle, scratch, table);
+  return AVX512Radix2Codelet<asm_amd64::ForwardAVX512Complex64Asm>(dst, src, twiddle, scratch);
 }
 
 bool inverseAVX512Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) {
-  const std::span<const std::int64_t> table =
-      avx512CodeletBitrev(static_cast<std::int64_t>(src.size()));
-  if (table.empty()) return false;
-  return asm_amd64::InverseAVX512Complex64Asm(dst, src, twiddle, scratch, table);
+  return AVX512Radix2Codelet<asm_amd64::InverseAVX512Complex64Asm>(dst, src, twiddle, scratch);
 }
 
 }  // namespace ravel::fft::kernels

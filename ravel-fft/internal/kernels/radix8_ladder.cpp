@@ -11,6 +11,7 @@
 #include "ravel-fft/internal/kernels/codelets_prepared.h"
 #include "ravel-fft/internal/kernels/kernel_util.h"
 #include "ravel-fft/internal/kernels/prepared_passes.h"
+#include "ravel-fft/internal/kernels/radix8_drivers.h"
 
 namespace ravel::fft::kernels {
 namespace {
@@ -62,23 +63,6 @@ radix8LimitResult raisedMinimum(std::int64_t n, std::int64_t minimum) {
   return radix8Limit(n);
 }
 
-// radix8Driver<kernel, kInverse, limitRule>: the SIMD drivers: size check,
-// group table (passed on even when empty), the kernel's answer unchanged.
-template <Complex T>
-using radix8Kernel = bool (*)(std::span<T>, std::span<const T>, std::span<const T>, std::span<T>,
-                              std::span<const std::int32_t>, std::int64_t, bool, Real<T>);
-
-template <Complex T, radix8Kernel<T> kKernel, bool kInverse,
-          radix8LimitResult (*kRule)(std::int64_t)>
-bool radix8Driver(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
-                  std::span<T> scratch) {
-  const auto n = static_cast<std::int64_t>(src.size());
-  const radix8LimitResult rule = kRule(n);
-  if (!rule.ok) return false;
-  const Real<T> scale = kInverse ? util::InverseScale<T>(src.size()) : Real<T>(1);
-  return kKernel(dst, src, twiddle, scratch, radix8GroupIndices(n), rule.limit, kInverse, scale);
-}
-
 }  // namespace
 
 radix8LimitResult radix8AVX2Limit(std::int64_t n) { return raisedMinimum(n, 32); }
@@ -104,48 +88,48 @@ bool inverseRadix8Complex128(std::span<Complex128> dst, std::span<const Complex1
 
 bool forwardRadix8AVX2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                 std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return radix8Driver<Complex64, asm_amd64::Radix8Complex64Asm, false, radix8AVX2Limit>(
+  return Radix8Driver<Complex64, asm_amd64::Radix8Complex64Asm, false, radix8AVX2Limit>(
       dst, src, twiddle, scratch);
 }
 bool inverseRadix8AVX2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                 std::span<const Complex64> twiddle, std::span<Complex64> scratch) {
-  return radix8Driver<Complex64, asm_amd64::Radix8Complex64Asm, true, radix8AVX2Limit>(
+  return Radix8Driver<Complex64, asm_amd64::Radix8Complex64Asm, true, radix8AVX2Limit>(
       dst, src, twiddle, scratch);
 }
 bool forwardRadix8AVX2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                  std::span<const Complex128> twiddle,
                                  std::span<Complex128> scratch) {
-  return radix8Driver<Complex128, asm_amd64::Radix8Complex128Asm, false, radix8AVX2Limit>(
+  return Radix8Driver<Complex128, asm_amd64::Radix8Complex128Asm, false, radix8AVX2Limit>(
       dst, src, twiddle, scratch);
 }
 bool inverseRadix8AVX2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                  std::span<const Complex128> twiddle,
                                  std::span<Complex128> scratch) {
-  return radix8Driver<Complex128, asm_amd64::Radix8Complex128Asm, true, radix8AVX2Limit>(
+  return Radix8Driver<Complex128, asm_amd64::Radix8Complex128Asm, true, radix8AVX2Limit>(
       dst, src, twiddle, scratch);
 }
 bool forwardRadix8AVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) {
-  return radix8Driver<Complex64, asm_amd64::Radix8AVX512Complex64Asm, false, radix8AVX512Limit64>(
+  return Radix8Driver<Complex64, asm_amd64::Radix8AVX512Complex64Asm, false, radix8AVX512Limit64>(
       dst, src, twiddle, scratch);
 }
 bool inverseRadix8AVX512Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) {
-  return radix8Driver<Complex64, asm_amd64::Radix8AVX512Complex64Asm, true, radix8AVX512Limit64>(
+  return Radix8Driver<Complex64, asm_amd64::Radix8AVX512Complex64Asm, true, radix8AVX512Limit64>(
       dst, src, twiddle, scratch);
 }
 bool forwardRadix8AVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) {
-  return radix8Driver<Complex128, asm_amd64::Radix8AVX512Complex128Asm, false,
+  return Radix8Driver<Complex128, asm_amd64::Radix8AVX512Complex128Asm, false,
                       radix8AVX512Limit128>(dst, src, twiddle, scratch);
 }
 bool inverseRadix8AVX512Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) {
-  return radix8Driver<Complex128, asm_amd64::Radix8AVX512Complex128Asm, true,
+  return Radix8Driver<Complex128, asm_amd64::Radix8AVX512Complex128Asm, true,
                       radix8AVX512Limit128>(dst, src, twiddle, scratch);
 }
 

@@ -21,14 +21,24 @@
 // kernels ignore it and accept an empty one; the single-precision AVX2
 // Stockham kernel only checks its length).
 //
-// Of the kernels declared here the single-precision AVX2 fixed-size kernels
-// of 4 to 64 points are written in SIMD code (fixed_small_avx2.cpp), as are
-// the AVX2 radix passes and size-384 steps of radix_passes.h. The kernels that
-// the codelet registration rows name and that are not written yet are
-// portable stand-ins that compute (standins.h lists them, standins.cpp holds
-// them); every other kernel is a
-// stub that declines every call (returns false and touches nothing), so its
-// callers fall through to their portable path.
+// Every kernel declared here but one pair is written in SIMD code: the
+// single-precision AVX2 fixed-size kernels of 4 to 8192 points
+// (fixed_small_avx2.cpp, fixed_large_avx2.cpp) and the double-precision ones
+// (fixed_double.cpp, bodies in fixed_double_avx2.cpp), the AVX2 radix passes
+// and size-384 steps of radix_passes.h, every single-precision SSE2 and SSE3
+// kernel (single_sse.cpp), the AVX2 whole-transform drivers: radix 2 in both
+// precisions (radix2_drivers.cpp), radix 4 and radix 4 then 2
+// (radix4_drivers.cpp), Stockham in both precisions (stockham_drivers.cpp); the
+// AVX-512 fixed-size kernels of fixed_size_kernels.h (fixed_avx512_kernels.cpp;
+// bodies in fixed_single_avx512.cpp and fixed_double_avx512.cpp), the AVX-512
+// radix-2 transforms of both precisions (generic_avx512_kernels.cpp, bodies in
+// generic_avx512.cpp) and the AVX-512 radix passes of radix_passes.h (bodies in
+// radix_passes_avx512.cpp). The exception, the generic double-precision SSE2
+// pair, declines every call by design (see its section below). No codelet
+// registration row runs on a portable stand-in (standins.h's list is empty).
+// The mixed-radix engine's AVX2 combine-stage kernels (radix 3, 5, 7 and 11)
+// are declared in mixed_radix_stages.h and written in
+// mixed_radix_stages_avx2.cpp.
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_AMD64_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_AMD64_H_
 
@@ -58,7 +68,7 @@ using TableKernelSignature128 = bool(std::span<Complex128> dst, std::span<const 
 
 // ---------------------------------------------------------------------------
 // Fixed-size AVX2 kernels, single precision (fixed_small.cpp for 4 to 64
-// points; each tests all four lengths).
+// points, fixed_large.cpp for 128 to 8192; each tests all four lengths).
 
 KernelSignature64 ForwardAVX2Size8Radix2Complex64Asm;
 KernelSignature64 InverseAVX2Size8Radix2Complex64Asm;
@@ -96,9 +106,9 @@ KernelSignature64 ForwardAVX2Size8192Radix4Then2Complex64Asm;
 KernelSignature64 InverseAVX2Size8192Radix4Then2Complex64Asm;
 
 // ---------------------------------------------------------------------------
-// Fixed-size SSE3 kernels and the 4-point SSE2 kernel, single precision.
-// Size16Radix16, Size32Radix32, Size64Radix2 and Size128Radix2 check only
-// src.
+// Fixed-size SSE3 kernels and the 4-point SSE2 kernel, single precision
+// (single_sse.cpp, bodies in single_sse3.cpp and single_sse2.cpp; each tests
+// all four lengths).
 
 KernelSignature64 ForwardSSE3Size8Radix4Complex64Asm;
 KernelSignature64 InverseSSE3Size8Radix4Complex64Asm;
@@ -140,9 +150,10 @@ KernelSignature64 ForwardSSE2Size4Radix4Complex64Asm;
 KernelSignature64 InverseSSE2Size4Radix4Complex64Asm;
 
 // ---------------------------------------------------------------------------
-// Generic single-precision SSE2 and SSE3 radix-2 transforms: n = 0 true
-// without work; a span shorter than n false; n = 1 a copy; any other power of
-// two transformed; other lengths false.
+// Generic single-precision SSE2 and SSE3 radix-2 transforms (single_sse.cpp,
+// bodies in single_sse2.cpp and single_generic_sse3.cpp): n = 0 true without
+// work; a span shorter than n false; n = 1 a copy; any other power of two
+// (2 and 4 included) transformed; other lengths false.
 
 KernelSignature64 ForwardSSE2Complex64Asm;
 KernelSignature64 InverseSSE2Complex64Asm;
@@ -155,11 +166,12 @@ KernelSignature64 InverseSSE3Complex64Asm;
 //   AVX2Complex64Asm: radix 2, powers of two from 16 (fifth span not read).
 //   AVX2Complex64Radix4Asm: radix 4, powers of two from 64 with log2 n even.
 //   AVX2Complex64Radix4MixedAsm: radix 4 with one radix-2 stage, powers of
-//     two from 64.
+//     two from 128 with log2 n odd (so from 64 up exactly one of the two
+//     radix-4 kernels takes each power of two).
 //   AVX2StockhamComplex64Asm: Stockham, powers of two from 16; the fifth span
 //     must hold n entries (not read).
 //   AVX512Complex64Asm: radix 2, powers of two from 16; the fifth span (n
-//     entries) is read.
+//     entries, the bit-reversal permutation of n) is read.
 
 TableKernelSignature64 ForwardAVX2Complex64Asm;
 TableKernelSignature64 InverseAVX2Complex64Asm;
@@ -203,7 +215,9 @@ KernelSignature128 InverseAVX2Size512Radix4Then2Complex128Asm;
 // ---------------------------------------------------------------------------
 // Double-precision AVX2 Stockham transform (powers of two from 16, the same
 // span rules as the generic kernels) and the generic SSE2 transforms, which
-// decline every call.
+// decline every call by design (fixed_double_sse.cpp): the double-precision
+// SSE2 level has fixed-size kernels only, and the engines fall through to
+// their portable transforms.
 
 KernelSignature128 ForwardAVX2StockhamComplex128Asm;
 KernelSignature128 InverseAVX2StockhamComplex128Asm;
@@ -214,7 +228,8 @@ KernelSignature128 InverseSSE2Complex128Asm;
 // Double-precision AVX2 and AVX-512 radix-2 transforms with the bit-reversal
 // table of n entries as fifth span (read): n = 0 true; a span shorter than n
 // (the fifth included) false; n = 1 a copy; powers of two from 8 (AVX2) or 16
-// (AVX-512).
+// (AVX-512). The AVX2 pair takes each entry modulo n, so a wrong table gives
+// a wrong result but never a read outside src.
 
 TableKernelSignature128 ForwardAVX2Complex128Asm;
 TableKernelSignature128 InverseAVX2Complex128Asm;

@@ -38,8 +38,11 @@
 // portable code on one that does not (same results within rounding), so a
 // direct call never executes an instruction the processor lacks. The AVX2
 // forms fuse the twiddle products (one multiply and one fused
-// multiply-alternating-add); the radix-3 butterflies never fuse. Which
-// kernels are still portable stand-ins: standins.h.
+// multiply-alternating-add); the radix-3 butterflies never fuse. The
+// AVX-512 passes likewise run their AVX-512 bodies (radix_passes_avx512.h,
+// the same stages and roundings as the AVX2 passes, eight or four values per
+// vector) on a processor with AVX-512, AVX2 and FMA, and the portable stages
+// elsewhere.
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_RADIX_PASSES_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_RADIX_PASSES_H_
 

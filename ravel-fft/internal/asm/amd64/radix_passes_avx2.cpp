@@ -5,12 +5,10 @@
 // built with these flags can be merged into portable code.
 //
 // Vectors hold four single-precision or two double-precision complex values,
-// interleaved (real, imaginary). The complex product x w is
-// p = (x.im w.im, x.re w.im) rounded, then (fma(x.re, w.re, -p.re),
-// fma(x.im, w.re, p.im)): one multiply and one fused multiply-alternating-add.
-// Multiplying by -i (forward) or +i (inverse) swaps the parts and flips one
-// sign: exact. Every other product and sum is a separate, rounded operation
-// (the build keeps the compiler from contracting them).
+// interleaved (real, imaginary). The stages and their roundings are those of
+// radix_passes_inl.h, shared with the AVX-512 passes; this file holds the
+// vector kinds, the first stage (contiguous loads, stores by group), the
+// radix-4 pass and the size-384 steps.
 #include "ravel-fft/internal/asm/amd64/radix_passes_avx2.h"
 
 #include <immintrin.h>
@@ -104,67 +102,9 @@ struct F64 {
 };
 
 // ---------------------------------------------------------------------------
-// Arithmetic shared by both kinds.
+// The stages shared with the AVX-512 passes (needs the kinds above).
 
-// cmul(x, w): x w as in the file comment.
-template <class K>
-inline typename K::V cmul(typename K::V x, typename K::V w) {
-  const typename K::V p = K::mul(K::swap(x), K::dupIm(w));
-  return K::fmaddsub(x, K::dupRe(w), p);
-}
-
-// rotate(x, mask): x times -i (mask of the odd lanes) or +i (even lanes).
-template <class K>
-inline typename K::V rotate(typename K::V x, typename K::V mask) {
-  return K::bxor(K::swap(x), mask);
-}
-
-// butterfly4(x, q): the radix-4 butterfly in place, q the rotation mask.
-template <class K>
-inline void butterfly4(typename K::V* x, typename K::V q) {
-  using V = typename K::V;
-  const V s02 = K::add(x[0], x[2]), d02 = K::sub(x[0], x[2]);
-  const V s13 = K::add(x[1], x[3]);
-  const V r13 = rotate<K>(K::sub(x[1], x[3]), q);
-  x[0] = K::add(s02, s13);
-  x[1] = K::add(d02, r13);
-  x[2] = K::sub(s02, s13);
-  x[3] = K::sub(d02, r13);
-}
-
-// butterfly8(x, q, h): the radix-8 butterfly in place; q the rotation mask,
-// h the square root of 1/2 in every lane.
-template <class K>
-inline void butterfly8(typename K::V* x, typename K::V q, typename K::V h) {
-  using V = typename K::V;
-  const V s04 = K::add(x[0], x[4]), d04 = K::sub(x[0], x[4]);
-  const V s26 = K::add(x[2], x[6]), d26 = K::sub(x[2], x[6]);
-  const V s15 = K::add(x[1], x[5]), d15 = K::sub(x[1], x[5]);
-  const V s37 = K::add(x[3], x[7]), d37 = K::sub(x[3], x[7]);
-  const V r26 = rotate<K>(d26, q), r37 = rotate<K>(d37, q);
-  const V a0 = K::add(s04, s26), a2 = K::sub(s04, s26);
-  const V a1 = K::add(d04, r26), a3 = K::sub(d04, r26);
-  const V b0 = K::add(s15, s37), b2 = K::sub(s15, s37);
-  const V b1 = K::add(d15, r37), b3 = K::sub(d15, r37);
-  const V t1 = K::mul(K::add(rotate<K>(b1, q), b1), h);
-  const V t2 = rotate<K>(b2, q);
-  const V t3 = K::mul(K::sub(rotate<K>(b3, q), b3), h);
-  x[0] = K::add(a0, b0);
-  x[4] = K::sub(a0, b0);
-  x[1] = K::add(a1, t1);
-  x[5] = K::sub(a1, t1);
-  x[2] = K::add(a2, t2);
-  x[6] = K::sub(a2, t2);
-  x[3] = K::add(a3, t3);
-  x[7] = K::sub(a3, t3);
-}
-
-// scaleAll(x, count, s): x[k] times s (the first stage's factor).
-template <class K>
-inline void scaleAll(typename K::V* x, int count, typename K::V s) {
-  #pragma GCC unroll 8
-  for (int k = 0; k < count; ++k) x[k] = K::mul(x[k], s);
-}
+#include "ravel-fft/internal/asm/amd64/radix_passes_inl.h"
 
 // ---------------------------------------------------------------------------
 // First stages. Group t reads src[groups[t] + k n/R], k < R, and stores its
@@ -241,115 +181,11 @@ void firstStage(typename K::R* work, const typename K::R* src, const std::int32_
 }
 
 // ---------------------------------------------------------------------------
-// Later stages, in place in work.
-
-// radix8Stage<K, kSpan>: block length 8 span, columns j < span; runs of
-// span entries. kSpan, when not 0, fixes the span at compile time (so every
-// row offset is a constant); 0 takes runSpan.
-template <class K, std::size_t kSpan>
-void radix8Stage(typename K::R* work, const typename K::R* tw, std::size_t n,
-                 std::size_t runSpan, typename K::V q, typename K::V h) {
-  using V = typename K::V;
-  const std::size_t span = kSpan != 0 ? kSpan : runSpan;
-  for (std::size_t b = 0; b < n; b += 8 * span) {
-    typename K::R* blk = work + 2 * b;
-    for (std::size_t j = 0; j < span; j += K::kLanes) {
-      V x[8];
-      x[0] = K::load(blk + 2 * j);
-      #pragma GCC unroll 8
-      for (std::size_t d = 1; d < 8; ++d) {
-        x[d] = cmul<K>(K::load(blk + 2 * (j + d * span)), K::load(tw + 2 * ((d - 1) * span + j)));
-      }
-      butterfly8<K>(x, q, h);
-      #pragma GCC unroll 8
-      for (std::size_t d = 0; d < 8; ++d) K::store(blk + 2 * (j + d * span), x[d]);
-    }
-  }
-}
-
-// fusedRadix8Radix2: the radix-8 stage of span m/8 over both halves
-// work[0, m) and work[m, 2m) and the radix-2 stage joining them, in one
-// sweep: the same operations as radix8Stage then radix2Tail. The first
-// half's outputs go to work first and are read back for the join.
-template <class K>
-void fusedRadix8Radix2(typename K::R* work, const typename K::R* tw8, const typename K::R* tw2,
-                       std::size_t m, typename K::V q, typename K::V h) {
-  using V = typename K::V;
-  const std::size_t span = m / 8;
-  typename K::R* hi = work + 2 * m;
-  for (std::size_t j = 0; j < span; j += K::kLanes) {
-    V x[8];
-    x[0] = K::load(work + 2 * j);
-#pragma GCC unroll 8
-    for (std::size_t d = 1; d < 8; ++d) {
-      x[d] = cmul<K>(K::load(work + 2 * (j + d * span)), K::load(tw8 + 2 * ((d - 1) * span + j)));
-    }
-    butterfly8<K>(x, q, h);
-#pragma GCC unroll 8
-    for (std::size_t d = 0; d < 8; ++d) K::store(work + 2 * (j + d * span), x[d]);
-    x[0] = K::load(hi + 2 * j);
-#pragma GCC unroll 8
-    for (std::size_t d = 1; d < 8; ++d) {
-      x[d] = cmul<K>(K::load(hi + 2 * (j + d * span)), K::load(tw8 + 2 * ((d - 1) * span + j)));
-    }
-    butterfly8<K>(x, q, h);
-#pragma GCC unroll 8
-    for (std::size_t d = 0; d < 8; ++d) {
-      const std::size_t at = 2 * (j + d * span);
-      const V a = K::load(work + at);
-      const V t = cmul<K>(x[d], K::load(tw2 + at));
-      K::store(work + at, K::add(a, t));
-      K::store(hi + at, K::sub(a, t));
-    }
-  }
-}
-
-// radix4Column(blk, tw, span, j, q, x): the twiddled radix-4 butterfly of
-// column j of the block at blk into x (not stored).
-template <class K>
-inline void radix4Column(const typename K::R* blk, const typename K::R* tw, std::size_t span,
-                         std::size_t j, typename K::V q, typename K::V* x) {
-  x[0] = K::load(blk + 2 * j);
-  #pragma GCC unroll 8
-  for (std::size_t d = 1; d < 4; ++d) {
-    x[d] = cmul<K>(K::load(blk + 2 * (j + d * span)), K::load(tw + 2 * ((d - 1) * span + j)));
-  }
-  butterfly4<K>(x, q);
-}
-
-// radix4Stage<K, kSpan>: block length 4 span; kSpan as for radix8Stage.
-template <class K, std::size_t kSpan>
-void radix4Stage(typename K::R* work, const typename K::R* tw, std::size_t n,
-                 std::size_t runSpan, typename K::V q) {
-  using V = typename K::V;
-  const std::size_t span = kSpan != 0 ? kSpan : runSpan;
-  for (std::size_t b = 0; b < n; b += 4 * span) {
-    typename K::R* blk = work + 2 * b;
-    for (std::size_t j = 0; j < span; j += K::kLanes) {
-      V x[4];
-      radix4Column<K>(blk, tw, span, j, q, x);
-      #pragma GCC unroll 8
-      for (std::size_t d = 0; d < 4; ++d) K::store(blk + 2 * (j + d * span), x[d]);
-    }
-  }
-}
-
-// radix2Tail: X0 = x0 + x1 w, X1 = x0 - x1 w over half = n/2 columns.
-template <class K>
-void radix2Tail(typename K::R* work, const typename K::R* tw, std::size_t half) {
-  using V = typename K::V;
-  typename K::R* hi = work + 2 * half;
-  for (std::size_t j = 0; j < half; j += K::kLanes) {
-    const V a = K::load(work + 2 * j);
-    const V t = cmul<K>(K::load(hi + 2 * j), K::load(tw + 2 * j));
-    K::store(work + 2 * j, K::add(a, t));
-    K::store(hi + 2 * j, K::sub(a, t));
-  }
-}
+// The radix-4 pass.
 
 // fusedRadix4Radix2: the radix-4 stage of span m/4 over both halves
 // work[0, m) and work[m, 2m) and the radix-2 stage joining them, one sweep;
-// the same operations as radix4Stage then radix2Tail.
+// the same operations as radixStage then radix2Tail.
 template <class K>
 void fusedRadix4Radix2(typename K::R* work, const typename K::R* tw4, const typename K::R* tw2,
                        std::size_t m, typename K::V q) {
@@ -358,9 +194,9 @@ void fusedRadix4Radix2(typename K::R* work, const typename K::R* tw4, const type
   typename K::R* hi = work + 2 * m;
   for (std::size_t j = 0; j < span; j += K::kLanes) {
     V a[4], b[4];
-    radix4Column<K>(work, tw4, span, j, q, a);
-    radix4Column<K>(hi, tw4, span, j, q, b);
-    #pragma GCC unroll 8
+    twiddledColumn<K, 4>(work, tw4, span, j, q, q, a);
+    twiddledColumn<K, 4>(hi, tw4, span, j, q, q, b);
+#pragma GCC unroll 8
     for (std::size_t d = 0; d < 4; ++d) {
       const std::size_t at = 2 * (j + d * span);
       const V t = cmul<K>(b[d], K::load(tw2 + at));
@@ -370,59 +206,9 @@ void fusedRadix4Radix2(typename K::R* work, const typename K::R* tw4, const type
   }
 }
 
-// radix4Tail: the last stage of a radix-8 pass when m = n/4: columns
-// j < n/4, x_d = work[j + d n/4] tail_d[j].
-template <class K>
-void radix4Tail(typename K::R* work, const typename K::R* tw, std::size_t n, typename K::V q) {
-  radix4Stage<K, 0>(work, tw, n, n / 4, q);
-}
-
-// ---------------------------------------------------------------------------
-// The passes.
-
-template <class K>
-void radix8Pass(typename K::R* work, const typename K::R* src, const std::int32_t* groups,
-                const typename K::R* tw, std::size_t n, std::size_t m, bool inverse,
-                typename K::R scale) {
-  using V = typename K::V;
-  const V q = inverse ? K::negEven8() : K::negOdd8();
-  const V h = K::splat(K::root2());
-  const V s = K::splat(scale);
-  if (scale == typename K::R(1)) {
-    firstStage<K, 8, false>(work, src, groups, n, m, q, h, s);
-  } else {
-    firstStage<K, 8, true>(work, src, groups, n, m, q, h, s);
-  }
-  std::size_t offset = 0;
-  for (std::size_t c = 64; c <= m; c *= 8) {
-    if (c == m && 2 * m == n) {
-      // The last radix-8 stage and the radix-2 stage in one sweep.
-      fusedRadix8Radix2<K>(work, tw + 2 * offset, tw + 2 * (offset + 7 * (c / 8)), m, q, h);
-      return;
-    }
-    switch (c) {
-      case 64:
-        radix8Stage<K, 8>(work, tw + 2 * offset, n, 8, q, h);
-        break;
-      case 512:
-        radix8Stage<K, 64>(work, tw + 2 * offset, n, 64, q, h);
-        break;
-      case 4096:
-        radix8Stage<K, 512>(work, tw + 2 * offset, n, 512, q, h);
-        break;
-      default:
-        radix8Stage<K, 0>(work, tw + 2 * offset, n, c / 8, q, h);
-        break;
-    }
-    offset += 7 * (c / 8);
-  }
-  if (2 * m == n) {
-    radix2Tail<K>(work, tw + 2 * offset, n / 2);
-  } else if (4 * m == n) {
-    radix4Tail<K>(work, tw + 2 * offset, n, q);
-  }
-}
-
+// radix4Pass: the first stage (scaled unless scale is 1), the radix-4
+// stages of block length 16, 64, ..., m, then for m = n/2 the radix-2 stage,
+// fused with the last radix-4 stage when fused and m >= smallestFused.
 template <class K>
 void radix4Pass(typename K::R* work, const typename K::R* src, const std::int32_t* groups,
                 const typename K::R* tw, std::size_t n, std::size_t m, bool inverse, bool fused,
@@ -445,16 +231,16 @@ void radix4Pass(typename K::R* work, const typename K::R* src, const std::int32_
     }
     switch (span) {
       case 4:
-        radix4Stage<K, 4>(work, tw + 2 * offset, n, 4, q);
+        radixStage<K, 4, 4>(work, tw + 2 * offset, n, 4, q, q);
         break;
       case 16:
-        radix4Stage<K, 16>(work, tw + 2 * offset, n, 16, q);
+        radixStage<K, 4, 16>(work, tw + 2 * offset, n, 16, q, q);
         break;
       case 64:
-        radix4Stage<K, 64>(work, tw + 2 * offset, n, 64, q);
+        radixStage<K, 4, 64>(work, tw + 2 * offset, n, 64, q, q);
         break;
       default:
-        radix4Stage<K, 0>(work, tw + 2 * offset, n, span, q);
+        radixStage<K, 4, 0>(work, tw + 2 * offset, n, span, q, q);
         break;
     }
     offset += 3 * span;
@@ -519,16 +305,22 @@ void radix3Step384(typename K::R* dst, bool inverse) {
 
 }  // namespace
 
+// The radix-8 entries clear the upper register halves before they return:
+// their last stage can be a helper that takes 256-bit values (the radix-4
+// tail), which the compiler ends without the clearing, and their callers are
+// portable code, which runs slowly after a return with the halves in use.
 void radix8Complex64(float* work, const float* src, const std::int32_t* groups,
                      const float* twiddle, std::size_t n, std::size_t m, bool inverse,
                      float scale) {
   radix8Pass<F32>(work, src, groups, twiddle, n, m, inverse, scale);
+  _mm256_zeroupper();
 }
 
 void radix8Complex128(double* work, const double* src, const std::int32_t* groups,
                       const double* twiddle, std::size_t n, std::size_t m, bool inverse,
                       double scale) {
   radix8Pass<F64>(work, src, groups, twiddle, n, m, inverse, scale);
+  _mm256_zeroupper();
 }
 
 // The single-precision pass never fuses a last radix-4 stage of block

@@ -1,0 +1,303 @@
+// The AVX-512 fixed-size kernels of both precisions. Their bodies run here
+// through the emulated copy (the same sources compiled against the portable
+// intrinsics), behind the same length checks as the module's kernels: every
+// member, both directions, in and out of place against the long-double
+// reference; the twiddle entries each member reads; the refusals; which
+// members use scratch; the two 64-point single-precision pairs alike. The
+// module's own kernels must transform on this processor too (without
+// AVX-512 through portable code).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ravel-fft/internal/asm/amd64/fixed_avx512_bodies.h"
+#include "ravel-fft/internal/asm/amd64/fixed_size_kernels.h"
+#include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
+#include "ravel-fft/internal/asm/amd64/processor.h"
+#include "ravel-fft/internal/fftypes/fftypes.h"
+#include "ravel-fft/internal/kernels/codelets_radix2.h"
+#include "ravel-fft/internal/kernels/codelets_radix4.h"
+#include "ravel-fft/testutil/codelet_check.h"
+#include "ravel-fft/testutil/reference.h"
+#include "ravel-fft/testutil/transform_check.h"
+
+namespace ravel::fft::asm_amd64 {
+namespace {
+
+namespace emu = avx512_emulated;
+using fixedtest::RunsAVX2;
+
+// Emulated<T, N, body, portable>: the kernels' wrapper around the emulated
+// body, on any processor (the emulated copy needs AVX2 and FMA only).
+template <fftypes::Complex T, std::size_t N, FixedSizeBody<T>* kBody,
+          fftypes::CodeletFunc<T> kPortable>
+bool Emulated(std::span<T> d, std::span<const T> s, std::span<const T> w, std::span<T> x) {
+  return RunFixedSize<T, N, kBody, kPortable, ProcessorRunsAll>(d, s, w, x);
+}
+
+std::function<bool(std::size_t)> None() {
+  return [](std::size_t) { return false; };
+}
+std::function<bool(std::size_t)> Below(std::size_t n) {
+  return [n](std::size_t k) { return k < n; };
+}
+std::function<bool(std::size_t)> In16() {
+  return [](std::size_t k) { return k <= 4 || k == 6 || k == 9; };
+}
+std::function<bool(std::size_t)> Below16And18() {
+  return [](std::size_t k) { return k < 16 || k == 18; };
+}
+
+// Case: one pair, emulated (the member under test) and as the module's
+// kernels (native where the processor has AVX-512, portable elsewhere).
+template <fftypes::Complex T>
+struct Case {
+  fixedtest::Member<T> emulated;
+  fftypes::CodeletFunc<T> forward;
+  fftypes::CodeletFunc<T> inverse;
+};
+using AnyCase = std::variant<Case<Complex64>, Case<Complex128>>;
+
+std::vector<AnyCase> Cases() {
+  using C64 = Case<Complex64>;
+  std::vector<AnyCase> v;
+  v.push_back(
+      C64{{"Single8",
+           Emulated<Complex64, 8, emu::Forward8Complex64, kernels::forwardDIT8Radix8Complex64>,
+           Emulated<Complex64, 8, emu::Inverse8Complex64, kernels::inverseDIT8Radix8Complex64>, 8,
+           None(), false},
+          ForwardAVX512Size8Radix8Complex64Asm,
+          InverseAVX512Size8Radix8Complex64Asm});
+  v.push_back(
+      C64{{"Single16",
+           Emulated<Complex64, 16, emu::Forward16Complex64, kernels::forwardDIT16Radix16Complex64>,
+           Emulated<Complex64, 16, emu::Inverse16Complex64, kernels::inverseDIT16Radix16Complex64>,
+           16, None(), false},
+          ForwardAVX512Size16Radix16Complex64Asm,
+          InverseAVX512Size16Radix16Complex64Asm});
+  v.push_back(C64{
+      {"Single32",
+       Emulated<Complex64, 32, emu::Forward32Complex64, kernels::forwardDIT32Radix4Then2Complex64>,
+       Emulated<Complex64, 32, emu::Inverse32Complex64, kernels::inverseDIT32Radix4Then2Complex64>,
+       32, Below16And18(), false},
+      ForwardAVX512Size32Radix4Then2Complex64Asm,
+      InverseAVX512Size32Radix4Then2Complex64Asm});
+  v.push_back(
+      C64{{"Single64Radix2",
+           Emulated<Complex64, 64, emu::Forward64Complex64, kernels::forwardDIT64Radix2Complex64>,
+           Emulated<Complex64, 64, emu::Inverse64Complex64, kernels::inverseDIT64Radix2Complex64>,
+           64, [](std::size_t k) { return k == 8 || k == 24; }, false},
+          ForwardAVX512Size64Radix2Complex64Asm,
+          InverseAVX512Size64Radix2Complex64Asm});
+  v.push_back(
+      C64{{"Single64Radix4",
+           Emulated<Complex64, 64, emu::Forward64Complex64, kernels::forwardDIT64Radix4Complex64>,
+           Emulated<Complex64, 64, emu::Inverse64Complex64, kernels::inverseDIT64Radix4Complex64>,
+           64, [](std::size_t k) { return k == 8 || k == 24; }, false},
+          ForwardAVX512Size64Radix4Complex64Asm,
+          InverseAVX512Size64Radix4Complex64Asm});
+  v.push_back(C64{
+      {"Single128",
+       Emulated<Complex64, 128, emu::Forward128Complex64, kernels::forwardDIT128Radix2Complex64>,
+       Emulated<Complex64, 128, emu::Inverse128Complex64, kernels::inverseDIT128Radix2Complex64>,
+       128, Below(64), false},
+      ForwardAVX512Size128Radix8Then2Complex64Asm,
+      InverseAVX512Size128Radix8Then2Complex64Asm});
+  v.push_back(
+      C64{{"Single256",
+           Emulated<Complex64, 256, emu::Forward256Complex64, kernels::forwardDIT256Complex64>,
+           Emulated<Complex64, 256, emu::Inverse256Complex64, kernels::inverseDIT256Complex64>, 256,
+           Below(128), true},
+          ForwardAVX512Size256Radix8Then2Complex64Asm,
+          InverseAVX512Size256Radix8Then2Complex64Asm});
+  using C128 = Case<Complex128>;
+  v.push_back(
+      C128{{"Double4",
+            Emulated<Complex128, 4, emu::Forward4Complex128, kernels::forwardDIT4Radix4Complex128>,
+            Emulated<Complex128, 4, emu::Inverse4Complex128, kernels::inverseDIT4Radix4Complex128>,
+            4, None(), false},
+           ForwardAVX512Size4Radix4Complex128Asm,
+           InverseAVX512Size4Radix4Complex128Asm});
+  v.push_back(
+      C128{{"Double8",
+            Emulated<Complex128, 8, emu::Forward8Complex128, kernels::forwardDIT8Radix8Complex128>,
+            Emulated<Complex128, 8, emu::Inverse8Complex128, kernels::inverseDIT8Radix8Complex128>,
+            8, None(), false},
+           ForwardAVX512Size8Radix8Complex128Asm,
+           InverseAVX512Size8Radix8Complex128Asm});
+  v.push_back(C128{
+      {"Double16",
+       Emulated<Complex128, 16, emu::Forward16Complex128, kernels::forwardDIT16Radix4Complex128>,
+       Emulated<Complex128, 16, emu::Inverse16Complex128, kernels::inverseDIT16Radix4Complex128>,
+       16, In16(), false},
+      ForwardAVX512Size16Radix4Complex128Asm,
+      InverseAVX512Size16Radix4Complex128Asm});
+  v.push_back(C128{{"Double32",
+                    Emulated<Complex128, 32, emu::Forward32Complex128,
+                             kernels::forwardDIT32Radix4Then2Complex128>,
+                    Emulated<Complex128, 32, emu::Inverse32Complex128,
+                             kernels::inverseDIT32Radix4Then2Complex128>,
+                    32, Below16And18(), false},
+                   ForwardAVX512Size32Radix4Then2Complex128Asm,
+                   InverseAVX512Size32Radix4Then2Complex128Asm});
+  v.push_back(C128{
+      {"Double64",
+       Emulated<Complex128, 64, emu::Forward64Complex128, kernels::forwardDIT64Radix4Complex128>,
+       Emulated<Complex128, 64, emu::Inverse64Complex128, kernels::inverseDIT64Radix4Complex128>,
+       64, None(), false},
+      ForwardAVX512Size64Radix4Complex128Asm,
+      InverseAVX512Size64Radix4Complex128Asm});
+  v.push_back(C128{{"Double128",
+                    Emulated<Complex128, 128, emu::Forward128Complex128,
+                             kernels::forwardDIT128Radix4Then2Complex128>,
+                    Emulated<Complex128, 128, emu::Inverse128Complex128,
+                             kernels::inverseDIT128Radix4Then2Complex128>,
+                    128, None(), true},
+                   ForwardAVX512Size128Radix4Then2Complex128Asm,
+                   InverseAVX512Size128Radix4Then2Complex128Asm});
+  return v;
+}
+
+std::string Name(const AnyCase& c) {
+  return std::visit([](const auto& k) { return std::string(k.emulated.name); }, c);
+}
+
+class FixedAVX512Test : public ::testing::TestWithParam<AnyCase> {
+ protected:
+  void SetUp() override {
+    if (!RunsAVX2()) GTEST_SKIP() << "the emulated AVX-512 copy needs AVX2 and FMA";
+  }
+  template <class F>
+  void Visit(F f) {
+    std::visit([&](const auto& c) { f(c); }, GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Members, FixedAVX512Test, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return Name(info.param); });
+
+TEST_P(FixedAVX512Test, MatchesTheReferenceInAndOutOfPlace) {
+  Visit([](const auto& c) { fixedtest::ExpectMatchesReference(c.emulated); });
+}
+
+// Each entry of the read set matters: replacing it changes the result, in
+// both directions.
+template <fftypes::Complex T>
+void ExpectEveryReadEntryMatters(const fixedtest::Member<T>& m) {
+  using R = fftypes::Real<T>;
+  const std::vector<T> src = testutil::Noise<T>(m.n, 6);
+  const std::vector<T> table = testutil::TwiddleTable<T>(m.n);
+  std::vector<T> scratch(m.n), want(m.n), got(m.n);
+  for (const auto fn : {m.forward, m.inverse}) {
+    ASSERT_TRUE(fn(want, src, table, scratch));
+    for (std::size_t k = 0; k < m.n; ++k) {
+      if (!m.reads(k)) continue;
+      std::vector<T> changed = table;
+      changed[k] = T(R(0.5), R(0.25));
+      ASSERT_TRUE(fn(got, src, changed, scratch));
+      EXPECT_NE(got, want) << "entry " << k;
+    }
+  }
+}
+
+// Out of place scratch keeps its bytes; in place only the members with a
+// work buffer write it, and the result is bit for bit the out-of-place one.
+template <fftypes::Complex T>
+void ExpectScratchOnlyInPlaceWhereUsed(const fixedtest::Member<T>& m) {
+  using R = fftypes::Real<T>;
+  const T marker(R(7.25), R(-3.5));
+  const std::vector<T> src = testutil::Noise<T>(m.n, 5);
+  const std::vector<T> twiddle = testutil::TwiddleTable<T>(m.n);
+  const std::vector<T> untouched(m.n, marker);
+  for (const auto fn : {m.forward, m.inverse}) {
+    std::vector<T> dst(m.n), scratch = untouched;
+    ASSERT_TRUE(fn(dst, src, twiddle, scratch));
+    EXPECT_EQ(scratch, untouched) << "out of place";
+    std::vector<T> same = src;
+    ASSERT_TRUE(fn(same, same, twiddle, scratch));
+    EXPECT_EQ(same, dst);
+    if (m.usesScratch) {
+      EXPECT_NE(scratch, untouched) << "in place works in scratch";
+    } else {
+      EXPECT_EQ(scratch, untouched) << "in place";
+    }
+  }
+}
+
+// The module's kernels transform on every processor: without AVX-512 (as
+// here) through portable code, with it through the native bodies (whose
+// bits avx512_emulation_test.cpp compares with the emulated ones).
+template <fftypes::Complex T>
+void ExpectModuleKernelsTransform(const Case<T>& c) {
+  for (bool inverse : {false, true}) {
+    const auto fn = inverse ? c.inverse : c.forward;
+    EXPECT_TRUE(testutil::CheckTransform<T>(fn, c.emulated.n, inverse, false));
+    EXPECT_TRUE(testutil::CheckTransform<T>(fn, c.emulated.n, inverse, true));
+    EXPECT_TRUE(testutil::CheckRefusals<T>(fn, c.emulated.n));
+  }
+}
+
+TEST_P(FixedAVX512Test, ReadsOnlyItsTwiddleEntries) {
+  Visit([](const auto& c) {
+    fixedtest::ExpectReadsOnlyItsTwiddles(c.emulated);
+    ExpectEveryReadEntryMatters(c.emulated);
+  });
+}
+
+// Each of the four arrays one short, and a source one too long: false, and
+// nothing written.
+TEST_P(FixedAVX512Test, RefusesWrongLengthsBeforeWriting) {
+  Visit([](const auto& c) { fixedtest::ExpectRefusals(c.emulated); });
+}
+
+TEST_P(FixedAVX512Test, ScratchOnlyAsTheInPlaceWorkBuffer) {
+  Visit([](const auto& c) { ExpectScratchOnlyInPlaceWhereUsed(c.emulated); });
+}
+
+// An impulse at index 0 gives exactly n ones forward and n values 1/n
+// inverse.
+TEST_P(FixedAVX512Test, ImpulseIsExact) {
+  Visit([](const auto& c) { fixedtest::ExpectExactImpulse(c.emulated); });
+}
+
+TEST_P(FixedAVX512Test, AllocatesNothingOnASmallStack) {
+  Visit([](const auto& c) { fixedtest::ExpectNoAllocationOnASmallStack(c.emulated); });
+}
+
+TEST_P(FixedAVX512Test, ModuleKernelsTransformOnThisProcessor) {
+  Visit([](const auto& c) { ExpectModuleKernelsTransform(c); });
+}
+
+// The radix-2 and the radix-4 64-point single-precision pairs are one
+// behaviour: the same bits for the same input, in both directions.
+TEST(FixedAVX512SixtyFourTest, BothSinglePrecisionPairsGiveTheSameBits) {
+  if (!RunsAVX2()) GTEST_SKIP() << "the emulated AVX-512 copy needs AVX2 and FMA";
+  const auto cases = Cases();
+  const Case<Complex64>* radix2 = nullptr;
+  const Case<Complex64>* radix4 = nullptr;
+  for (const AnyCase& c : cases) {
+    if (Name(c) == "Single64Radix2") radix2 = &std::get<Case<Complex64>>(c);
+    if (Name(c) == "Single64Radix4") radix4 = &std::get<Case<Complex64>>(c);
+  }
+  ASSERT_TRUE(radix2 != nullptr && radix4 != nullptr);
+  const std::vector<Complex64> twiddle = testutil::TwiddleTable<Complex64>(64);
+  std::vector<Complex64> scratch(64), a(64), b(64);
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    const std::vector<Complex64> src = testutil::Noise<Complex64>(64, seed);
+    ASSERT_TRUE(radix2->emulated.forward(a, src, twiddle, scratch));
+    ASSERT_TRUE(radix4->emulated.forward(b, src, twiddle, scratch));
+    EXPECT_EQ(a, b) << "forward, seed " << seed;
+    ASSERT_TRUE(radix2->emulated.inverse(a, src, twiddle, scratch));
+    ASSERT_TRUE(radix4->emulated.inverse(b, src, twiddle, scratch));
+    EXPECT_EQ(a, b) << "inverse, seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace ravel::fft::asm_amd64
