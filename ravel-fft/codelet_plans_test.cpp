@@ -19,7 +19,6 @@
 #include "base/testutil/counting.h"
 #include "base/testutil/sweep.h"
 #include "ravel-fft/fft.h"
-#include "ravel-fft/internal/asm/amd64/standins.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/kernels/codelet_rows.h"
@@ -132,8 +131,8 @@ std::vector<kernels::CodeletRow<T>> AllRows() {
 // names it, holds its routines and its own prepared tables (n + 4 or n + 8
 // entries, one per direction), and transforms correctly; the row's routines
 // accept the plan's tables (the plan's fallback does not hide a refusal).
-// Rows of a level this processor lacks are built only when they run on
-// portable stand-ins, under features that offer their level.
+// Rows of a level this processor lacks are skipped (their kernels' own
+// tests run them, the AVX-512 ones on an emulated copy).
 TYPED_TEST(CodeletPlansTest, APlanOnEveryRowTransforms) {
   using T = TypeParam;
   const cpu::Features real = cpu::DetectFeatures();
@@ -143,19 +142,15 @@ TYPED_TEST(CodeletPlansTest, APlanOnEveryRowTransforms) {
     const std::string sig(row.Signature);
     SCOPED_TRACE(sig);
     if (row.Priority < 0) continue;  // never bound, by lookup or by wisdom
-    cpu::Features features = real;
     if (!registry::SupportsLevel(row.Level, real)) {
-      if (row.Kernel.empty() || !asm_amd64::IsStandIn(row.Kernel)) {
-        std::cout << "[ skipped  ] " << sig << ": this processor lacks level "
-                  << registry::String(row.Level) << "\n";
-        continue;
-      }
-      features = cpu::testutil::AVX512Features();
+      std::cout << "[ skipped  ] " << sig << ": this processor lacks level "
+                << registry::String(row.Level) << "\n";
+      continue;
     }
     RowWisdom wisdom(sig);
     PlanOptions options;
     options.Wisdom = &wisdom;
-    auto plan = newPlanWithFeatures<T>(row.Size, features, options);
+    auto plan = newPlanWithFeatures<T>(row.Size, real, options);
     ASSERT_TRUE(plan) << plan.error().Message();
     EXPECT_EQ(plan->Algorithm(), sig);
     planState<T>& s = planAccess::state(*plan);

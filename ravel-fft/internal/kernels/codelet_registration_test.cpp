@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "base/testutil/sweep.h"
-#include "ravel-fft/internal/asm/amd64/standins.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/kernels/codelet_rows.h"
@@ -266,12 +265,11 @@ TYPED_TEST(CodeletRegistrationTest, RowsNeverReturned) {
 // ---------------------------------------------------------------------------
 // Every row transforms
 
-// Runnable(row): the processor has the row's level, or the row's kernel is a
-// portable stand-in (then it is checked whatever the level).
+// Runnable(row): the processor has the row's level (the kernels' own tests
+// run the others, the AVX-512 ones on an emulated copy).
 template <Complex T>
 bool Runnable(const CodeletRow<T>& row, const cpu::Features& real) {
-  if (registry::SupportsLevel(row.Level, real)) return true;
-  return !row.Kernel.empty() && asm_amd64::IsStandIn(row.Kernel);
+  return registry::SupportsLevel(row.Level, real);
 }
 
 // The table a plan hands the row's routine for one direction: the prepared
@@ -326,16 +324,13 @@ TYPED_TEST(CodeletRegistrationTest, EveryRowTransformsWithItsTables) {
   }
 }
 
-// The rows that still run on portable stand-ins for their SIMD kernels:
-// printed, and each keeps its kernel's refusals (a source of exactly n
-// elements, every other array at least n).
-TYPED_TEST(CodeletRegistrationTest, RowsOnStandIns) {
+// Every row on a fixed-size SIMD kernel keeps the kernel's refusals (a
+// source of exactly n elements, every other array at least n), whatever
+// the processor: a refusal comes before any SIMD code.
+TYPED_TEST(CodeletRegistrationTest, FixedSizeKernelRowsRefuseBadLengths) {
   using T = TypeParam;
-  std::size_t count = 0;
   for (const CodeletRow<T>& row : AllRows<T>()) {
-    if (row.Kernel.empty() || !asm_amd64::IsStandIn(row.Kernel)) continue;
-    ++count;
-    std::cout << "[ stand-in ] " << row.Signature << " -> " << row.Kernel << "\n";
+    if (row.Kernel.empty()) continue;
     // Fixed-size kernels (and the adapters around the 32768-point ones) take
     // a source of exactly their size; drivers have their own rules.
     if (row.Kernel.find("Size") == std::string_view::npos) continue;
@@ -350,7 +345,6 @@ TYPED_TEST(CodeletRegistrationTest, RowsOnStandIns) {
     EXPECT_FALSE(row.Inverse(dst, src, plain.span(), scratch));
     EXPECT_EQ(dst, dstBefore);
   }
-  std::cout << "[ stand-in ] " << count << " " << fftypes::TypeName<T>() << " rows\n";
 }
 
 // The 32768-point SSE adapters refuse a source longer than 32768 (the

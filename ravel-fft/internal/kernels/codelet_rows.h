@@ -56,8 +56,7 @@ struct CodeletRow {
   registry::SIMDLevel RankLevel = registry::SIMDLevel::kGeneric;
   // The SIMD kernel the row's routines rest on (the forward member; the
   // inverse twin has Inverse in place of Forward), empty for rows that run
-  // portable code only. asm/amd64/standins.h says which are still portable
-  // stand-ins.
+  // portable code only.
   std::string_view Kernel;
 
   // Entry(): the registry row.

@@ -21,7 +21,6 @@
 
 #include "base/testutil/counting.h"
 #include "base/testutil/sweep.h"
-#include "ravel-fft/internal/asm/amd64/standins.h"
 #include "ravel-fft/internal/registry/registry.h"
 #include "ravel-fft/testutil/codelet_check.h"
 #include "ravel-fft/testutil/reference.h"
@@ -35,22 +34,22 @@ using fftypes::Complex;
 using fftypes::Real;
 
 // ---------------------------------------------------------------------------
-// Which rows this machine may run. A SIMD row runs when the processor has its
-// instruction sets, or while its kernel is still a portable stand-in.
+// Which rows this machine may run: a SIMD row runs when the processor has its
+// instruction sets.
 
 enum class Level { kPortable, kAVX2, kAVX512 };
 
 bool HasAVX2AndFMA() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 bool HasAVX512() { return HasAVX2AndFMA() && __builtin_cpu_supports("avx512f"); }
 
-bool Runnable(Level level, std::string_view kernel) {
+bool Runnable(Level level) {
   switch (level) {
     case Level::kPortable:
       return true;
     case Level::kAVX2:
-      return HasAVX2AndFMA() || asm_amd64::IsStandIn(kernel);
+      return HasAVX2AndFMA();
     case Level::kAVX512:
-      return HasAVX512() || asm_amd64::IsStandIn(kernel);
+      return HasAVX512();
   }
   return false;
 }
@@ -420,7 +419,6 @@ struct Row {
   registry::TwiddleSizeFunc twiddleSize;     // null: the plain table
   registry::PrepareTwiddleFunc<T> prepare;  // null: the plain table
   Level level;
-  std::string_view kernel;  // the SIMD kernel under a SIMD row
   std::vector<std::int64_t> sizes;
   std::int64_t refusedBelow;  // a valid power of two the row refuses (0: none)
 };
@@ -428,50 +426,50 @@ struct Row {
 std::vector<Row<Complex64>> Rows(Complex64) {
   return {
       {"radix8 ladder portable", forwardRadix8Complex64, inverseRadix8Complex64,
-       twiddleSizeRadix8, prepareTwiddleRadix8Complex64, Level::kPortable, "",
+       twiddleSizeRadix8, prepareTwiddleRadix8Complex64, Level::kPortable,
        PowersOfTwo(8, 65536), 0},
       {"radix8 ladder AVX2", forwardRadix8AVX2Complex64, inverseRadix8AVX2Complex64,
-       twiddleSizeRadix8, prepareTwiddleRadix8Complex64, Level::kAVX2, "Radix8Complex64Asm",
+       twiddleSizeRadix8, prepareTwiddleRadix8Complex64, Level::kAVX2,
        PowersOfTwo(32, 65536), 16},
       {"radix8 ladder AVX-512", forwardRadix8AVX512Complex64, inverseRadix8AVX512Complex64,
        twiddleSizeRadix8, prepareTwiddleRadix8Complex64, Level::kAVX512,
-       "Radix8AVX512Complex64Asm", PowersOfTwo(64, 65536), 32},
+       PowersOfTwo(64, 65536), 32},
       {"radix4 AVX2", forwardRadix4AVX2Complex64, inverseRadix4AVX2Complex64,
-       twiddleSizeRadix4AVX2, prepareTwiddleRadix4AVX2, Level::kAVX2, "Radix4Complex64Asm",
+       twiddleSizeRadix4AVX2, prepareTwiddleRadix4AVX2, Level::kAVX2,
        PowersOfTwo(16, 65536), 8},
       {"radix4 AVX2 fused", forwardRadix4AVX2FusedComplex64, inverseRadix4AVX2FusedComplex64,
-       twiddleSizeRadix4AVX2, prepareTwiddleRadix4AVX2, Level::kAVX2, "Radix4Complex64Asm",
+       twiddleSizeRadix4AVX2, prepareTwiddleRadix4AVX2, Level::kAVX2,
        PowersOfTwo(16, 65536), 8},
       {"384 portable", forwardDIT384MixedComplex64, inverseDIT384MixedComplex64, nullptr,
-       nullptr, Level::kPortable, "", {384}, 0},
+       nullptr, Level::kPortable, {384}, 0},
       {"384 AVX2", forwardDIT384MixedAVX2Complex64, inverseDIT384MixedAVX2Complex64, nullptr,
-       nullptr, Level::kAVX2, "Radix3Butterflies384ForwardComplex64Asm", {384}, 0},
+       nullptr, Level::kAVX2, {384}, 0},
       {"AVX-512 radix-2", forwardAVX512Radix2Complex64, inverseAVX512Radix2Complex64, nullptr,
-       nullptr, Level::kAVX512, "ForwardAVX512Complex64Asm", {1024, 4096, 8192, 16384}, 0},
+       nullptr, Level::kAVX512, {1024, 4096, 8192, 16384}, 0},
   };
 }
 
 std::vector<Row<Complex128>> Rows(Complex128) {
   return {
       {"radix8 ladder portable", forwardRadix8Complex128, inverseRadix8Complex128,
-       twiddleSizeRadix8, prepareTwiddleRadix8Complex128, Level::kPortable, "",
+       twiddleSizeRadix8, prepareTwiddleRadix8Complex128, Level::kPortable,
        PowersOfTwo(8, 65536), 0},
       {"radix8 ladder AVX2", forwardRadix8AVX2Complex128, inverseRadix8AVX2Complex128,
-       twiddleSizeRadix8, prepareTwiddleRadix8Complex128, Level::kAVX2, "Radix8Complex128Asm",
+       twiddleSizeRadix8, prepareTwiddleRadix8Complex128, Level::kAVX2,
        PowersOfTwo(32, 65536), 16},
       {"radix8 ladder AVX-512", forwardRadix8AVX512Complex128, inverseRadix8AVX512Complex128,
        twiddleSizeRadix8, prepareTwiddleRadix8Complex128, Level::kAVX512,
-       "Radix8AVX512Complex128Asm", PowersOfTwo(32, 65536), 16},
+       PowersOfTwo(32, 65536), 16},
       {"radix4 AVX2", forwardRadix4AVX2Complex128, inverseRadix4AVX2Complex128,
        twiddleSizeRadix4AVX2Complex128, prepareTwiddleRadix4AVX2Complex128, Level::kAVX2,
-       "Radix4Complex128Asm", PowersOfTwo(16, 65536), 8},
+       PowersOfTwo(16, 65536), 8},
       {"radix4 AVX2 fused", forwardRadix4AVX2FusedComplex128, inverseRadix4AVX2FusedComplex128,
        twiddleSizeRadix4AVX2Complex128, prepareTwiddleRadix4AVX2Complex128, Level::kAVX2,
-       "Radix4Complex128Asm", PowersOfTwo(16, 65536), 8},
+       PowersOfTwo(16, 65536), 8},
       {"384 portable", forwardDIT384MixedComplex128, inverseDIT384MixedComplex128, nullptr,
-       nullptr, Level::kPortable, "", {384}, 0},
+       nullptr, Level::kPortable, {384}, 0},
       {"384 AVX2", forwardDIT384MixedAVX2Complex128, inverseDIT384MixedAVX2Complex128, nullptr,
-       nullptr, Level::kAVX2, "Radix3Butterflies384ForwardComplex128Asm", {384}, 0},
+       nullptr, Level::kAVX2, {384}, 0},
   };
 }
 
@@ -479,7 +477,7 @@ template <Complex T>
 std::vector<Row<T>> RunnableRows() {
   std::vector<Row<T>> rows;
   for (const Row<T>& r : Rows(T{})) {
-    if (Runnable(r.level, r.kernel)) {
+    if (Runnable(r.level)) {
       rows.push_back(r);
     } else {
       std::printf("skipped %s: this processor lacks its instruction set\n", r.name);

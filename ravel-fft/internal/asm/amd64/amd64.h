@@ -34,8 +34,7 @@
 // radix-2 transforms of both precisions (generic_avx512_kernels.cpp, bodies in
 // generic_avx512.cpp) and the AVX-512 radix passes of radix_passes.h (bodies in
 // radix_passes_avx512.cpp). The exception, the generic double-precision SSE2
-// pair, declines every call by design (see its section below). No codelet
-// registration row runs on a portable stand-in (standins.h's list is empty).
+// pair, declines every call by design (see its section below).
 // The mixed-radix engine's AVX2 combine-stage kernels (radix 3, 5, 7 and 11)
 // are declared in mixed_radix_stages.h and written in
 // mixed_radix_stages_avx2.cpp.

@@ -19,7 +19,6 @@
 #include "ravel-fft/internal/asm/amd64/amd64.h"
 #include "ravel-fft/internal/asm/amd64/fixed_size_kernels.h"
 #include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
-#include "ravel-fft/internal/asm/amd64/standins.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/kernels/codelet_rows.h"
@@ -219,14 +218,6 @@ TEST(GenericDoubleSSE2Test, DeclinesEveryCall) {
       EXPECT_EQ(dst, std::vector<Complex128>(n + 1, marker)) << n;
       EXPECT_EQ(scratch, std::vector<Complex128>(n + 1, marker)) << n;
     }
-  }
-}
-
-// No double-precision SSE row rests on a portable stand-in.
-TEST(SSE2DoubleRowsTest, EveryRowRunsAWrittenKernel) {
-  for (const kernels::CodeletRow<Complex128>& row : kernels::sse2DITCodeletRows128()) {
-    EXPECT_FALSE(row.Kernel.empty()) << row.Signature;
-    EXPECT_FALSE(IsStandIn(row.Kernel)) << row.Signature << " -> " << row.Kernel;
   }
 }
 

@@ -22,8 +22,6 @@
 // and compute the 32768-point radix-4-then-2 transform of their
 // direction (the inverse scaled by 1/32768). Only the codelet library's SSE
 // adapters call them.
-//
-// Which of these are still portable stand-ins: standins.h.
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_KERNELS_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_KERNELS_H_
 

@@ -19,7 +19,6 @@
 #include "ravel-fft/internal/asm/amd64/amd64.h"
 #include "ravel-fft/internal/asm/amd64/fixed_size_kernels.h"
 #include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
-#include "ravel-fft/internal/asm/amd64/standins.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
@@ -341,13 +340,6 @@ TEST_P(SingleSSEGenericTest, EdgeLengthsAndRefusals) {
 
 // ---------------------------------------------------------------------------
 // The registry rows and the plans under the sse2 and sse3 feature sets
-
-// No single-precision SSE row runs on a stand-in.
-TEST(SingleSSERowsTest, EverySingleSSERowHasItsKernel) {
-  for (const kernels::CodeletRow<Complex64>& row : kernels::sse2DITCodeletRows64()) {
-    EXPECT_FALSE(IsStandIn(row.Kernel)) << row.Signature;
-  }
-}
 
 // Under sse2 and sse3 every registered size looks up the selection table's
 // row, and the fast and general plans of that size take it and transform
