@@ -94,15 +94,23 @@ struct groupIndexTable {
   std::vector<std::int32_t> idx;
 };
 
+// buildOnce(t, build): runs build under t's guard unless another call has;
+// afterwards t.idx is final. Kept out of line, so that the lookups below
+// answer a built table with one load and a test.
+template <class Build>
+[[gnu::noinline]] void buildOnce(groupIndexTable& t, Build build) {
+  std::call_once(t.once, [&] {
+    build();
+    t.ready.store(true, std::memory_order_release);
+  });
+}
+
 // builtOnce(t, build): t's table, running build under t's guard the first
 // time.
 template <class Build>
 std::span<const std::int32_t> builtOnce(groupIndexTable& t, Build build) {
-  if (!t.ready.load(std::memory_order_acquire)) {
-    std::call_once(t.once, [&] {
-      build();
-      t.ready.store(true, std::memory_order_release);
-    });
+  if (!t.ready.load(std::memory_order_acquire)) [[unlikely]] {
+    buildOnce(t, build);
   }
   return t.idx;
 }
@@ -149,10 +157,10 @@ void prepareTwiddleRadix8Complex128(std::int64_t n, bool inverse, std::span<Comp
 }
 
 std::span<const std::int32_t> radix8GroupIndices(std::int64_t n) {
-  const radix8LimitResult rule = radix8Limit(n);
-  if (!rule.ok) return {};
+  if (!powerOfTwoIn(n, 8)) return {};  // radix8Limit(n).ok, without the call
   groupIndexTable& t = radix8GroupIndexTables[static_cast<std::size_t>(log2Of(n))];
-  return builtOnce(t, [&] {
+  return builtOnce(t, [n, &t] {
+    const radix8LimitResult rule = radix8Limit(n);
     std::vector<std::int64_t> p;
     if (rule.tail == 1) {
       p = math::ComputeBitReversalIndicesRadix8(n);
@@ -189,10 +197,10 @@ std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
   // The size is checked before a slot is chosen, so a refused length (48,
   // whose trailing zeros name the slot of 16) never touches another size's
   // table.
-  const radix4AVX2LimitResult rule = radix4AVX2Limit(n);
-  if (!rule.ok) return {};
+  if (!powerOfTwoIn(n, 16)) return {};  // radix4AVX2Limit(n).ok, without the call
   groupIndexTable& t = radix4GroupIndexTables[static_cast<std::size_t>(log2Of(n))];
-  return builtOnce(t, [&] {
+  return builtOnce(t, [n, &t] {
+    const radix4AVX2LimitResult rule = radix4AVX2Limit(n);
     keepEvery(math::ComputePermutationIndices(n, rule.limit == n ? 4 : -24), 4, n, t.idx);
   });
 }

@@ -20,6 +20,7 @@
 #include "ravel-fft/internal/asm/amd64/radix_passes_avx2.h"
 #include "ravel-fft/internal/asm/amd64/radix_passes_avx512.h"
 #include "ravel-fft/internal/asm/amd64/radix_passes_run.h"
+#include "ravel-fft/internal/asm/amd64/radix_passes_single_avx2.h"
 #include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/kernels/prepared_passes.h"
@@ -106,7 +107,7 @@ bool Radix8Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src
                         std::span<const Complex64> twiddle, std::span<Complex64> scratch,
                         std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
                         float scale) {
-  return RunRadix8Pass<Complex64, avx2::radix8Complex64, ProcessorRunsAVX2>(
+  return RunRadix8Pass<Complex64, avx2::radix8SingleComplex64, ProcessorRunsAVX2>(
       dst, src, twiddle, scratch, groups, limit, inverse, scale, 32);
 }
 
@@ -140,7 +141,7 @@ bool Radix4Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src
                         std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
                         bool fused, float scale) {
   return radix4Pass<Complex64>(dst, src, twiddle, scratch, groups, limit, inverse, fused, scale,
-                               avx2::radix4Complex64);
+                               avx2::radix4SingleComplex64);
 }
 
 bool Radix4Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,

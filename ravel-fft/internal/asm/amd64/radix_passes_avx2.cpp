@@ -21,85 +21,7 @@
 namespace ravel::fft::asm_amd64::avx2 {
 namespace {
 
-// ---------------------------------------------------------------------------
-// The two vector kinds. kLanes complex values per vector; pointers are to the
-// first real part, complex index i at p + 2 i.
-
-struct F32 {
-  using R = float;
-  using V = __m256;
-  static constexpr std::size_t kLanes = 4;
-
-  static V load(const R* p) { return _mm256_loadu_ps(p); }
-  static void store(R* p, V v) { _mm256_storeu_ps(p, v); }
-  static V add(V a, V b) { return _mm256_add_ps(a, b); }
-  static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
-  static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
-  static V fmaddsub(V a, V b, V c) { return _mm256_fmaddsub_ps(a, b, c); }
-  static V bxor(V a, V b) { return _mm256_xor_ps(a, b); }
-  static V swap(V a) { return _mm256_permute_ps(a, 0xB1); }
-  static V dupRe(V a) { return _mm256_moveldup_ps(a); }
-  static V dupIm(V a) { return _mm256_movehdup_ps(a); }
-  static V splat(R x) { return _mm256_set1_ps(x); }
-  static V mask(const std::uint32_t* m) {
-    return _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(m)));
-  }
-  static V negEven8() { return mask(r8NegEven); }
-  static V negOdd8() { return mask(r8NegOdd); }
-  static V negEven4() { return mask(r4NegEven); }
-  static V negOdd4() { return mask(r4NegOdd); }
-  static V conj384() { return mask(conjMask384); }
-  static R root2() { return r8Root2f32; }
-  static R half3() { return r3Half384; }
-  static R sqrt3Half() { return r3Sqrt3Half384; }
-
-  // at(p, i): complex value i as one 64-bit operand.
-  static const __m64* at(const R* p, std::size_t i) {
-    return reinterpret_cast<const __m64*>(p + 2 * i);
-  }
-  // pick(p, i0, i1, i2, i3): the complex values p[i0], p[i1], p[i2], p[i3].
-  static V pick(const R* p, std::size_t i0, std::size_t i1, std::size_t i2, std::size_t i3) {
-    const __m128 z = _mm_setzero_ps();
-    const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(z, at(p, i0)), at(p, i1));
-    const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(z, at(p, i2)), at(p, i3));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
-  }
-};
-
-struct F64 {
-  using R = double;
-  using V = __m256d;
-  static constexpr std::size_t kLanes = 2;
-
-  static V load(const R* p) { return _mm256_loadu_pd(p); }
-  static void store(R* p, V v) { _mm256_storeu_pd(p, v); }
-  static V add(V a, V b) { return _mm256_add_pd(a, b); }
-  static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-  static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
-  static V fmaddsub(V a, V b, V c) { return _mm256_fmaddsub_pd(a, b, c); }
-  static V bxor(V a, V b) { return _mm256_xor_pd(a, b); }
-  static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
-  static V dupRe(V a) { return _mm256_movedup_pd(a); }
-  static V dupIm(V a) { return _mm256_permute_pd(a, 0xF); }
-  static V splat(R x) { return _mm256_set1_pd(x); }
-  static V mask(const std::uint64_t* m) {
-    return _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(m)));
-  }
-  static V negEven8() { return mask(r8dNegEven); }
-  static V negOdd8() { return mask(r8dNegOdd); }
-  static V negEven4() { return mask(r4dNegEven); }
-  static V negOdd4() { return mask(r4dNegOdd); }
-  static V conj384() { return mask(conjMask384f64); }
-  static R root2() { return r8Root2f64; }
-  static R half3() { return r3Half384f64; }
-  static R sqrt3Half() { return r3Sqrt3Half384f64; }
-
-  // pick(p, i0, i1): the complex values p[i0], p[i1].
-  static V pick(const R* p, std::size_t i0, std::size_t i1) {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + 2 * i0)),
-                                _mm_loadu_pd(p + 2 * i1), 1);
-  }
-};
+#include "ravel-fft/internal/asm/amd64/radix_passes_kinds_avx2.h"
 
 // ---------------------------------------------------------------------------
 // The stages shared with the AVX-512 passes (needs the kinds above).
@@ -148,15 +70,22 @@ inline void storeGroups(F64, double* const* dst, const __m256d* x) {
   }
 }
 
-template <class K, int R, bool kScale>
-void firstStage(typename K::R* work, const typename K::R* src, const std::int32_t* groups,
-                std::size_t n, std::size_t m, typename K::V q, typename K::V h,
-                typename K::V s) {
+// How firstStageSteps finds a step's L stores: by the general rule per
+// lane, or (two lanes, an even o) with one table entry for both when the last
+// stage's radix r = n/m is above 1 (o and o + 1 share entry o / r and sit
+// in consecutive runs), or with entries o and o + 1 and no runs when r is 1.
+enum class Lookup { kPerLane, kPairShared, kPairOwn };
+
+template <class K, int R, bool kScale, Lookup kLookup>
+inline void firstStageSteps(typename K::R* work, const typename K::R* src,
+                            const std::int32_t* groups, std::size_t n, std::size_t m,
+                            typename K::V q, typename K::V h, typename K::V s) {
   using V = typename K::V;
   constexpr std::size_t L = K::kLanes;
   const std::size_t stride = n / R;
-  const int shift = __builtin_ctzll(n / m);  // log2 of the last stage's radix
-  const std::size_t rest = (n / m) - 1;
+  // n and m are powers of two (the wrapper's checks), so n / m is a shift.
+  const int shift = __builtin_ctzll(n) - __builtin_ctzll(m);  // log2 of the last stage's radix
+  const std::size_t rest = (std::size_t{1} << shift) - 1;
   const std::size_t perQ = m / R;
   for (std::size_t o = 0; o < stride; o += L) {
     V x[R];
@@ -168,15 +97,49 @@ void firstStage(typename K::R* work, const typename K::R* src, const std::int32_
       butterfly4<K>(x, q);
     }
     if constexpr (kScale) scaleAll<K>(x, R, s);
+    // The mask keeps every store inside work whatever the table holds.
     typename K::R* dst[L];
+    if constexpr (kLookup == Lookup::kPairShared) {
+      const auto head = (static_cast<std::size_t>(groups[o >> shift]) >> shift) & (perQ - 1);
+      dst[0] = work + 2 * R * (head + perQ * (o & rest));
+      dst[L - 1] = dst[0] + 2 * R * perQ;
+    } else if constexpr (kLookup == Lookup::kPairOwn) {
+      dst[0] = work + 2 * R * (static_cast<std::size_t>(groups[o]) & (perQ - 1));
+      dst[L - 1] = work + 2 * R * (static_cast<std::size_t>(groups[o + 1]) & (perQ - 1));
+    } else {
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < L; ++i) {
-      const std::size_t at = o + i;
-      // The mask keeps every store inside work whatever the table holds.
-      const auto head = (static_cast<std::size_t>(groups[at >> shift]) >> shift) & (perQ - 1);
-      dst[i] = work + 2 * R * (head + perQ * (at & rest));
+      for (std::size_t i = 0; i < L; ++i) {
+        const std::size_t at = o + i;
+        const auto head = (static_cast<std::size_t>(groups[at >> shift]) >> shift) & (perQ - 1);
+        dst[i] = work + 2 * R * (head + perQ * (at & rest));
+      }
     }
     storeGroups<R>(K{}, dst, x);
+  }
+}
+
+// firstStageApart: the double-precision first stage as a call of its own.
+// Inlined into a pass it shares the registers with the later stages' live
+// values and reloads its row offsets from the stack on every step.
+template <class K, int R, bool kScale>
+[[gnu::noinline]] void firstStageApart(typename K::R* work, const typename K::R* src,
+                                       const std::int32_t* groups, std::size_t n, std::size_t m,
+                                       typename K::V q, typename K::V h, typename K::V s) {
+  if (n != m) {
+    firstStageSteps<K, R, kScale, Lookup::kPairShared>(work, src, groups, n, m, q, h, s);
+  } else {
+    firstStageSteps<K, R, kScale, Lookup::kPairOwn>(work, src, groups, n, m, q, h, s);
+  }
+}
+
+template <class K, int R, bool kScale>
+void firstStage(typename K::R* work, const typename K::R* src, const std::int32_t* groups,
+                std::size_t n, std::size_t m, typename K::V q, typename K::V h,
+                typename K::V s) {
+  if constexpr (K::kLanes == 2) {
+    firstStageApart<K, R, kScale>(work, src, groups, n, m, q, h, s);
+  } else {
+    firstStageSteps<K, R, kScale, Lookup::kPerLane>(work, src, groups, n, m, q, h, s);
   }
 }
 
@@ -228,6 +191,24 @@ void radix4Pass(typename K::R* work, const typename K::R* src, const std::int32_
     if (fuse && c == m) {
       fusedRadix4Radix2<K>(work, tw + 2 * offset, tw + 2 * (offset + 3 * span), m, q);
       return;
+    }
+    if constexpr (K::kLanes == 2) {
+      if (c < n && n <= kColumnsLargest) {
+        // Several blocks: each column's twiddles split once.
+        switch (span) {
+          case 4:
+            radixColumns<K, 4, 4>(work, tw + 2 * offset, n, 4, q, q);
+            break;
+          case 16:
+            radixColumns<K, 4, 16>(work, tw + 2 * offset, n, 16, q, q);
+            break;
+          default:
+            radixColumns<K, 4, 0>(work, tw + 2 * offset, n, span, q, q);
+            break;
+        }
+        offset += 3 * span;
+        continue;
+      }
     }
     switch (span) {
       case 4:

@@ -143,6 +143,49 @@ void radixStage(typename K::R* work, const typename K::R* tw, std::size_t n,
   }
 }
 
+// radixColumns<K, R, kSpan>: radixStage<K, R, kSpan> with its loops
+// exchanged, for a stage of several blocks: each column's twiddles are
+// loaded and split into their parts once and serve the column in every
+// block (the products and sums those of cmul and the butterfly). Worth it
+// where a vector holds few values (double precision on AVX2), so that the
+// splitting shuffles would otherwise dominate, and only while the work array
+// stays in the first-level cache (n up to kColumnsLargest): the exchanged
+// loops sweep the whole array once per column.
+constexpr std::size_t kColumnsLargest = 2048;
+
+template <class K, int R, std::size_t kSpan>
+void radixColumns(typename K::R* work, const typename K::R* tw, std::size_t n,
+                  std::size_t runSpan, typename K::V q, typename K::V h) {
+  using V = typename K::V;
+  const std::size_t span = kSpan != 0 ? kSpan : runSpan;
+  for (std::size_t j = 0; j < span; j += K::kLanes) {
+    V wr[R - 1], wi[R - 1];
+#pragma GCC unroll 8
+    for (std::size_t d = 0; d + 1 < R; ++d) {
+      const V w = K::load(tw + 2 * (d * span + j));
+      wr[d] = K::dupRe(w);
+      wi[d] = K::dupIm(w);
+    }
+    for (std::size_t b = 0; b < n; b += R * span) {
+      typename K::R* p = work + 2 * (b + j);
+      V x[R];
+      x[0] = K::load(p);
+#pragma GCC unroll 8
+      for (std::size_t d = 1; d < R; ++d) {
+        const V v = K::load(p + 2 * d * span);
+        x[d] = K::fmaddsub(v, wr[d - 1], K::mul(K::swap(v), wi[d - 1]));
+      }
+      if constexpr (R == 8) {
+        butterfly8<K>(x, q, h);
+      } else {
+        butterfly4<K>(x, q);
+      }
+#pragma GCC unroll 8
+      for (std::size_t d = 0; d < R; ++d) K::store(p + 2 * d * span, x[d]);
+    }
+  }
+}
+
 // fusedRadix8Radix2: the radix-8 stage of span m/8 over both halves
 // work[0, m) and work[m, 2m) and the radix-2 stage joining them, in one
 // sweep: the same operations as radixStage then radix2Tail. The first
@@ -214,6 +257,13 @@ void radix8Pass(typename K::R* work, const typename K::R* src, const std::int32_
       // The last radix-8 stage and the radix-2 stage in one sweep.
       fusedRadix8Radix2<K>(work, tw + 2 * offset, tw + 2 * (offset + 7 * (c / 8)), m, q, h);
       return;
+    }
+    if constexpr (K::kLanes == 2) {
+      if (c < n && n <= kColumnsLargest) {
+        radixColumns<K, 8, 0>(work, tw + 2 * offset, n, c / 8, q, h);
+        offset += 7 * (c / 8);
+        continue;
+      }
     }
     switch (c) {
       case 64:
