@@ -42,6 +42,17 @@ concept Complex = std::same_as<T, Complex64> || std::same_as<T, Complex128>;
 template <Complex T>
 using Real = typename T::value_type;
 
+// Parts(p): the real and imaginary parts of the elements from p on, as one
+// array of scalars (real, imaginary, real, ...), for SIMD loads and stores.
+template <Complex T>
+Real<T>* Parts(T* p) {
+  return reinterpret_cast<Real<T>*>(p);
+}
+template <Complex T>
+const Real<T>* Parts(const T* p) {
+  return reinterpret_cast<const Real<T>*>(p);
+}
+
 // TypeName<T>(): "complex64" or "complex128", for messages.
 template <Complex T>
 constexpr std::string_view TypeName() {

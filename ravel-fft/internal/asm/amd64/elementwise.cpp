@@ -19,6 +19,7 @@ namespace ravel::fft::asm_amd64 {
 namespace {
 
 using fftypes::Complex;
+using fftypes::Parts;
 using fftypes::Real;
 
 // requireFactor(dst, factor): the factor covers dst's count, or the call is
@@ -28,15 +29,6 @@ void requireFactor(std::span<T> dst, std::span<const T> factor) {
   if (factor.size() < dst.size()) {
     base::Panic("ravelfft: complex multiplication source shorter than destination");
   }
-}
-
-template <Complex T>
-Real<T>* parts(T* p) {
-  return reinterpret_cast<Real<T>*>(p);
-}
-template <Complex T>
-const Real<T>* parts(const T* p) {
-  return reinterpret_cast<const Real<T>*>(p);
 }
 
 // portableMul: the AVX2 bodies' rounding in portable code: fused below
@@ -69,9 +61,9 @@ void mul64(std::span<Complex64> dst, const Complex64* p, const Complex64* q) {
   const std::size_t n = dst.size();
   if (n == 0) return;
   if (ProcessorRunsAVX2()) {
-    avx2::mulComplex64(parts(dst.data()), parts(p), parts(q), n);
+    avx2::mulComplex64(Parts(dst.data()), Parts(p), Parts(q), n);
   } else {
-    portableMul(parts(dst.data()), parts(p), parts(q), n, n - n % 4);
+    portableMul(Parts(dst.data()), Parts(p), Parts(q), n, n - n % 4);
   }
 }
 
@@ -79,9 +71,9 @@ void mul128(std::span<Complex128> dst, const Complex128* p, const Complex128* q)
   const std::size_t n = dst.size();
   if (n == 0) return;
   if (ProcessorRunsAVX2()) {
-    avx2::mulComplex128(parts(dst.data()), parts(p), parts(q), n);
+    avx2::mulComplex128(Parts(dst.data()), Parts(p), Parts(q), n);
   } else {
-    portableMul(parts(dst.data()), parts(p), parts(q), n, n);
+    portableMul(Parts(dst.data()), Parts(p), Parts(q), n, n);
   }
 }
 
@@ -116,29 +108,29 @@ void ComplexMulArrayInPlaceComplex128AVX2Asm(std::span<Complex128> dst,
 void ScaleComplex64AVX2Asm(std::span<Complex64> dst, float scale) {
   if (dst.empty()) return;
   if (ProcessorRunsAVX2()) {
-    avx2::scaleComplex64(parts(dst.data()), dst.size(), scale);
+    avx2::scaleComplex64(Parts(dst.data()), dst.size(), scale);
   } else {
-    portableScale(parts(dst.data()), dst.size(), scale);
+    portableScale(Parts(dst.data()), dst.size(), scale);
   }
 }
 
 void ScaleComplex128AVX2Asm(std::span<Complex128> dst, double scale) {
   if (dst.empty()) return;
   if (ProcessorRunsAVX2()) {
-    avx2::scaleComplex128(parts(dst.data()), dst.size(), scale);
+    avx2::scaleComplex128(Parts(dst.data()), dst.size(), scale);
   } else {
-    portableScale(parts(dst.data()), dst.size(), scale);
+    portableScale(Parts(dst.data()), dst.size(), scale);
   }
 }
 
 void ScaleComplex64SSE2Asm(std::span<Complex64> dst, float scale) {
   if (dst.empty()) return;
-  sse2::scaleComplex64(parts(dst.data()), dst.size(), scale);
+  sse2::scaleComplex64(Parts(dst.data()), dst.size(), scale);
 }
 
 void ScaleComplex128SSE2Asm(std::span<Complex128> dst, double scale) {
   if (dst.empty()) return;
-  sse2::scaleComplex128(parts(dst.data()), dst.size(), scale);
+  sse2::scaleComplex128(Parts(dst.data()), dst.size(), scale);
 }
 
 }  // namespace ravel::fft::asm_amd64

@@ -52,7 +52,7 @@ bool radix4Pass(std::span<T> dst, std::span<const T> src, std::span<const T> twi
   const auto m = static_cast<std::size_t>(limit);
   T* work = workOf(dst, src, scratch);
   if (ProcessorRunsAVX2()) {
-    avx2Body(parts(work), parts(src.data()), groups.data(), parts(twiddle.data()), n, m, inverse,
+    avx2Body(Parts(work), Parts(src.data()), groups.data(), Parts(twiddle.data()), n, m, inverse,
              fused, scale);
   } else {
     // Fused or not, the results are the same.
@@ -85,7 +85,7 @@ void twiddleStep(std::span<T> dst, std::span<const T> twiddle,
                  void (*avx2Body)(Real<T>*, const Real<T>*, bool)) {
   check384(dst, twiddle);
   if (ProcessorRunsAVX2()) {
-    avx2Body(parts(dst.data()), parts(twiddle.data()), kConj);
+    avx2Body(Parts(dst.data()), Parts(twiddle.data()), kConj);
   } else {
     prepared::twiddleStep384<kConj>(dst.data(), twiddle.data());
   }
@@ -95,7 +95,7 @@ template <bool kInverse, Complex T>
 void radix3Step(std::span<T> dst, void (*avx2Body)(Real<T>*, bool)) {
   check384(dst);
   if (ProcessorRunsAVX2()) {
-    avx2Body(parts(dst.data()), kInverse);
+    avx2Body(Parts(dst.data()), kInverse);
   } else {
     prepared::radix3Step384<kInverse>(dst.data());
   }

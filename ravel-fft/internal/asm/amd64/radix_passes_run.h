@@ -36,6 +36,7 @@ namespace {
 
 namespace prepared = kernels::prepared;
 using fftypes::Complex;
+using fftypes::Parts;
 using fftypes::Real;
 
 constexpr std::size_t kLargest = 65536;
@@ -74,15 +75,6 @@ T* workOf(std::span<T> dst, std::span<const T> src, std::span<T> scratch) {
   return static_cast<const T*>(dst.data()) == src.data() ? scratch.data() : dst.data();
 }
 
-template <Complex T>
-Real<T>* parts(T* p) {
-  return reinterpret_cast<Real<T>*>(p);
-}
-template <Complex T>
-const Real<T>* parts(const T* p) {
-  return reinterpret_cast<const Real<T>*>(p);
-}
-
 // portableRadix8: the radix-8 stages in portable code.
 template <Complex T>
 void portableRadix8(T* work, const T* src, const std::int32_t* groups, const T* tw,
@@ -111,7 +103,7 @@ bool RunRadix8Pass(std::span<T> dst, std::span<const T> src, std::span<const T> 
   const auto m = static_cast<std::size_t>(limit);
   T* work = workOf(dst, src, scratch);
   if (kGate()) {
-    kBody(parts(work), parts(src.data()), groups.data(), parts(twiddle.data()), n, m, inverse,
+    kBody(Parts(work), Parts(src.data()), groups.data(), Parts(twiddle.data()), n, m, inverse,
           scale);
   } else {
     portableRadix8(work, src.data(), groups.data(), twiddle.data(), n, m, inverse, scale);
