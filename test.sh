@@ -13,11 +13,17 @@ cd "$(dirname "$0")"
 ambivox_install_packages $AMBIVOX_BUILD_PACKAGES $AMBIVOX_TEST_PACKAGES
 
 san="${AMBIVOX_SANITIZE:-}"
+# The suite runs on the code generation setup.sh ships (Release, -O3); the
+# sanitizer builds keep their debug information for readable reports.
 dir="build/test"
-[ -n "$san" ] && dir="build/${san//,/-}"
+type="Release"
+if [ -n "$san" ]; then
+  dir="build/${san//,/-}"
+  type="RelWithDebInfo"
+fi
 jobs="$(nproc)"
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
   -DAMBIVOX_TESTS=ON -DAMBIVOX_SANITIZE="$san"
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 "$@"

@@ -5,9 +5,13 @@
 // engines reach them through the adapters of ravel-fft/internal/fft.
 //
 // Contract shared by every kernel here. A kernel decides at its start and
-// answers false, before writing anything, when it cannot take the call; no
-// kernel tests the processor (its caller does, and calls an AVX2 kernel only
-// on a processor with both AVX2 and FMA). Loads and stores are unaligned.
+// answers false, before writing anything, when it cannot take the call.
+// Every kernel tests the processor itself (processor.h) before it enters a
+// SIMD body: on a processor without the body's set (AVX2 means AVX2 and FMA)
+// a direct call runs the portable routine of the same transform instead, so
+// no call faults on an illegal instruction. Which kernels are tried is still
+// the engines' choice, by the detected or forced feature set. Loads and
+// stores are unaligned.
 // The four spans are (dst, src, twiddle, scratch): n = src.size(); twiddle
 // is the plain n-point forward table exp(-2 pi i k/n) for both directions;
 // true means dst[0, n) holds the transform, an inverse scaled by 1/n. dst may

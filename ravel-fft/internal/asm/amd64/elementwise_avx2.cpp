@@ -28,15 +28,16 @@ void mulComplex64(float* dst, const float* p, const float* q, std::size_t n) {
     const __m256 t = _mm256_mul_ps(qswap, pim);
     _mm256_storeu_ps(dst + 2 * i, _mm256_fmaddsub_ps(vq, pre, t));
   }
+  // Scalar intrinsics, not plain expressions: at -O3 the vectoriser would
+  // otherwise pair the lanes' products and sums into one fused
+  // multiply-add-subtract, which -ffp-contract=off does not prevent.
   for (; i < n; ++i) {
-    const float pr = p[2 * i], pi = p[2 * i + 1];
-    const float qr = q[2 * i], qi = q[2 * i + 1];
-    const float tre = qi * pi;
-    const float tim = qr * pi;
-    const float ure = qr * pr;
-    const float uim = qi * pr;
-    dst[2 * i] = ure - tre;
-    dst[2 * i + 1] = uim + tim;
+    const __m128 pr = _mm_set_ss(p[2 * i]), pi = _mm_set_ss(p[2 * i + 1]);
+    const __m128 qr = _mm_set_ss(q[2 * i]), qi = _mm_set_ss(q[2 * i + 1]);
+    const __m128 tre = _mm_mul_ss(qi, pi);
+    const __m128 tim = _mm_mul_ss(qr, pi);
+    dst[2 * i] = _mm_cvtss_f32(_mm_sub_ss(_mm_mul_ss(qr, pr), tre));
+    dst[2 * i + 1] = _mm_cvtss_f32(_mm_add_ss(_mm_mul_ss(qi, pr), tim));
   }
 }
 
