@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "ravel-fft/internal/asm/amd64/fixed_avx512_bodies.h"
-#include "ravel-fft/internal/asm/amd64/fixed_avx512_bodies.h"
 #include "ravel-fft/internal/asm/amd64/generic_avx512.h"
 #include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/asm/amd64/radix_passes_avx512.h"
@@ -127,41 +126,6 @@ CrossCase Radix8Case(std::string name, std::size_t n, bool inverse, Radix8Body<T
 
 std::vector<CrossCase> Cases() {
   std::vector<CrossCase> cases;
-  // The fixed-size codelet bodies.
-  const auto single = [&](const char* name, std::size_t n, FixedSizeBody<Complex64>* native,
-                          FixedSizeBody<Complex64>* emulated) {
-    cases.push_back(FixedSizeCase<Complex64>(name, n, native, emulated));
-  };
-  const auto dbl = [&](const char* name, std::size_t n, FixedSizeBody<Complex128>* native,
-                       FixedSizeBody<Complex128>* emulated) {
-    cases.push_back(FixedSizeCase<Complex128>(name, n, native, emulated));
-  };
-  namespace nat = avx512;
-  namespace emu = avx512_emulated;
-  single("Forward8Complex64", 8, nat::Forward8Complex64, emu::Forward8Complex64);
-  single("Inverse8Complex64", 8, nat::Inverse8Complex64, emu::Inverse8Complex64);
-  single("Forward16Complex64", 16, nat::Forward16Complex64, emu::Forward16Complex64);
-  single("Inverse16Complex64", 16, nat::Inverse16Complex64, emu::Inverse16Complex64);
-  single("Forward32Complex64", 32, nat::Forward32Complex64, emu::Forward32Complex64);
-  single("Inverse32Complex64", 32, nat::Inverse32Complex64, emu::Inverse32Complex64);
-  single("Forward64Complex64", 64, nat::Forward64Complex64, emu::Forward64Complex64);
-  single("Inverse64Complex64", 64, nat::Inverse64Complex64, emu::Inverse64Complex64);
-  single("Forward128Complex64", 128, nat::Forward128Complex64, emu::Forward128Complex64);
-  single("Inverse128Complex64", 128, nat::Inverse128Complex64, emu::Inverse128Complex64);
-  single("Forward256Complex64", 256, nat::Forward256Complex64, emu::Forward256Complex64);
-  single("Inverse256Complex64", 256, nat::Inverse256Complex64, emu::Inverse256Complex64);
-  dbl("Forward4Complex128", 4, nat::Forward4Complex128, emu::Forward4Complex128);
-  dbl("Inverse4Complex128", 4, nat::Inverse4Complex128, emu::Inverse4Complex128);
-  dbl("Forward8Complex128", 8, nat::Forward8Complex128, emu::Forward8Complex128);
-  dbl("Inverse8Complex128", 8, nat::Inverse8Complex128, emu::Inverse8Complex128);
-  dbl("Forward16Complex128", 16, nat::Forward16Complex128, emu::Forward16Complex128);
-  dbl("Inverse16Complex128", 16, nat::Inverse16Complex128, emu::Inverse16Complex128);
-  dbl("Forward32Complex128", 32, nat::Forward32Complex128, emu::Forward32Complex128);
-  dbl("Inverse32Complex128", 32, nat::Inverse32Complex128, emu::Inverse32Complex128);
-  dbl("Forward64Complex128", 64, nat::Forward64Complex128, emu::Forward64Complex128);
-  dbl("Inverse64Complex128", 64, nat::Inverse64Complex128, emu::Inverse64Complex128);
-  dbl("Forward128Complex128", 128, nat::Forward128Complex128, emu::Forward128Complex128);
-  dbl("Inverse128Complex128", 128, nat::Inverse128Complex128, emu::Inverse128Complex128);
   // The radix-2 transform bodies.
   for (const std::size_t n : {16, 32, 64, 1024, 8192}) {
     for (const bool inverse : {false, true}) {

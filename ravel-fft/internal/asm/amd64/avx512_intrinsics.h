@@ -18,6 +18,15 @@
 // namespace ravel::fft::asm_amd64::RAVEL_FFT_AVX512_NS (helpers in an unnamed
 // namespace inside it), so the two copies never share a symbol; the emulated
 // copy is linked into the kernel tests only, never into the module.
+//
+// RAVEL_FFT_AVX512_INLINE (before a helper of the unnamed namespace) and
+// RAVEL_FFT_AVX512_UNROLL (before a loop of fixed count, at most 16 rounds)
+// make straight-line bodies: in the module build the helper is forced inline
+// and the loop fully unrolled. The emulated copy leaves both to the
+// compiler: it runs the same operations in the same order, so it gives the
+// same bits, and forced, its portable intrinsics take many times longer to
+// compile (minutes per file under the sanitizers).
+//
 // Kernels use AVX-512 Foundation intrinsics only (the 32/64-bit integer
 // exclusive or with casts, not _mm512_xor_ps, which needs DQ): the module
 // build rejects anything else, the emulated build would not.
@@ -35,12 +44,16 @@
 #include "ravel-fft/internal/asm/amd64/avx512_shims.h"
 
 #define RAVEL_FFT_AVX512_NS avx512_emulated
+#define RAVEL_FFT_AVX512_INLINE
+#define RAVEL_FFT_AVX512_UNROLL
 
 #else
 
 #include <immintrin.h>
 
 #define RAVEL_FFT_AVX512_NS avx512
+#define RAVEL_FFT_AVX512_INLINE [[gnu::always_inline]] inline
+#define RAVEL_FFT_AVX512_UNROLL _Pragma("GCC unroll 16")
 
 #endif
 

@@ -3,13 +3,15 @@
 // intrinsics), behind the same length checks as the module's kernels: every
 // member, both directions, in and out of place against the long-double
 // reference; the twiddle entries each member reads; the refusals; which
-// members use scratch; the two 64-point single-precision pairs alike. The
-// module's own kernels must transform on this processor too (without
-// AVX-512 through portable code).
+// members use scratch; the 64-point single-precision body against a scalar
+// model of the radix-2 plan, bit for bit. The module's own kernels must
+// transform on this processor too (without AVX-512 through portable code).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "ravel-fft/internal/asm/amd64/fixed_avx512_bodies.h"
+#include "ravel-fft/internal/asm/amd64/fixed_avx512_roots.h"
 #include "ravel-fft/internal/asm/amd64/fixed_size_kernels.h"
 #include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
 #include "ravel-fft/internal/asm/amd64/processor.h"
@@ -274,28 +277,110 @@ TEST_P(FixedAVX512Test, ModuleKernelsTransformOnThisProcessor) {
   Visit([](const auto& c) { ExpectModuleKernelsTransform(c); });
 }
 
-// The radix-2 and the radix-4 64-point single-precision pairs are one
-// behaviour: the same bits for the same input, in both directions.
-TEST(FixedAVX512SixtyFourTest, BothSinglePrecisionPairsGiveTheSameBits) {
-  if (!RunsAVX2()) GTEST_SKIP() << "the emulated AVX-512 copy needs AVX2 and FMA";
-  const auto cases = Cases();
-  const Case<Complex64>* radix2 = nullptr;
-  const Case<Complex64>* radix4 = nullptr;
-  for (const AnyCase& c : cases) {
-    if (Name(c) == "Single64Radix2") radix2 = &std::get<Case<Complex64>>(c);
-    if (Name(c) == "Single64Radix4") radix4 = &std::get<Case<Complex64>>(c);
+// The 64-point single-precision plan, as the radix-2 pair describes it: rows
+// in bit-reversed order through three radix-2 levels per column, the cross
+// factors, then the same for the rows of the transposed matrix, with every
+// product in the fused form of the kernels (swapped value times the
+// imaginary part rounded, then one fused step with the real part). The body
+// is written as radix-4 butterflies over the even and the odd rows; both
+// pairs run it, so it must give these bits in both directions.
+class Radix2Plan64 {
+ public:
+  Radix2Plan64(bool inverse, Complex64 w8, Complex64 w8cubed)
+      : inverse_(inverse), w8_(w8), w8cubed_(w8cubed) {}
+
+  std::vector<Complex64> Transform(const std::vector<Complex64>& x) const {
+    Complex64 y[8][8];  // y[k1][c]: column c at frequency k1
+    for (std::size_t c = 0; c < 8; ++c) {
+      Complex64 col[8];
+      for (std::size_t r = 0; r < 8; ++r) col[r] = x[8 * r + c];
+      Eight(col);
+      y[0][c] = col[0];
+      for (std::size_t k1 = 1; k1 < 8; ++k1) {
+        const avx512_roots::Root w = avx512_roots::RootOf(64, k1 * c);
+        y[k1][c] = Product(col[k1], Complex64(static_cast<float>(w.re), static_cast<float>(w.im)));
+      }
+    }
+    std::vector<Complex64> out(64);
+    for (std::size_t k1 = 0; k1 < 8; ++k1) {
+      Eight(y[k1]);
+      for (std::size_t k2 = 0; k2 < 8; ++k2) {
+        const Complex64 v = y[k1][k2];
+        out[k1 + 8 * k2] = inverse_ ? Complex64(v.real() * 0x1p-6f, v.imag() * 0x1p-6f) : v;
+      }
+    }
+    return out;
   }
-  ASSERT_TRUE(radix2 != nullptr && radix4 != nullptr);
-  const std::vector<Complex64> twiddle = testutil::TwiddleTable<Complex64>(64);
-  std::vector<Complex64> scratch(64), a(64), b(64);
-  for (std::uint64_t seed : {1u, 2u, 3u}) {
-    const std::vector<Complex64> src = testutil::Noise<Complex64>(64, seed);
-    ASSERT_TRUE(radix2->emulated.forward(a, src, twiddle, scratch));
-    ASSERT_TRUE(radix4->emulated.forward(b, src, twiddle, scratch));
-    EXPECT_EQ(a, b) << "forward, seed " << seed;
-    ASSERT_TRUE(radix2->emulated.inverse(a, src, twiddle, scratch));
-    ASSERT_TRUE(radix4->emulated.inverse(b, src, twiddle, scratch));
-    EXPECT_EQ(a, b) << "inverse, seed " << seed;
+
+ private:
+  // x w (forward) or x conj(w) (inverse).
+  Complex64 Product(Complex64 x, Complex64 w) const {
+    const float t0 = x.imag() * w.imag();
+    const float t1 = x.real() * w.imag();
+    if (inverse_) return {std::fma(x.real(), w.real(), t0), std::fma(x.imag(), w.real(), -t1)};
+    return {std::fma(x.real(), w.real(), -t0), std::fma(x.imag(), w.real(), t1)};
+  }
+  // x times -i (forward) or +i (inverse).
+  Complex64 Rotate(Complex64 x) const {
+    return inverse_ ? Complex64(-x.imag(), x.real()) : Complex64(x.imag(), -x.real());
+  }
+  // The 8-point transform in place: three radix-2 levels over the values in
+  // the order 0, 4, 2, 6, 1, 5, 3, 7.
+  void Eight(Complex64 (&v)[8]) const {
+    Complex64 s[4], d[4];  // level 1: s[j] = v[j] + v[j + 4], d[j] = v[j] - v[j + 4]
+    for (std::size_t j = 0; j < 4; ++j) {
+      s[j] = v[j] + v[j + 4];
+      d[j] = v[j] - v[j + 4];
+    }
+    // Level 2: the 4-point transforms of the even (e) and the odd (o) values.
+    const Complex64 e[4] = {s[0] + s[2], d[0] + Rotate(d[2]), s[0] - s[2], d[0] - Rotate(d[2])};
+    const Complex64 o[4] = {s[1] + s[3], d[1] + Rotate(d[3]), s[1] - s[3], d[1] - Rotate(d[3])};
+    // Level 3: the factors 1, W8, -i, W8^3.
+    const Complex64 t[4] = {o[0], Product(o[1], w8_), Rotate(o[2]), Product(o[3], w8cubed_)};
+    for (std::size_t k = 0; k < 4; ++k) {
+      v[k] = e[k] + t[k];
+      v[k + 4] = e[k] - t[k];
+    }
+  }
+
+  bool inverse_;
+  Complex64 w8_, w8cubed_;
+};
+
+TEST(FixedAVX512SixtyFourTest, BodyGivesTheBitsOfTheRadix2Plan) {
+  if (!RunsAVX2()) GTEST_SKIP() << "the emulated AVX-512 copy needs AVX2 and FMA";
+  using Fn = fftypes::CodeletFunc<Complex64>;
+  struct Kernel {
+    const char* name;
+    Fn forward, inverse;
+  };
+  std::vector<Kernel> runs = {
+      {"emulated body",
+       Emulated<Complex64, 64, emu::Forward64Complex64, kernels::forwardDIT64Radix2Complex64>,
+       Emulated<Complex64, 64, emu::Inverse64Complex64, kernels::inverseDIT64Radix2Complex64>}};
+  if (ProcessorRunsAVX512()) {
+    runs.push_back({"radix-2 pair", ForwardAVX512Size64Radix2Complex64Asm,
+                    InverseAVX512Size64Radix2Complex64Asm});
+    runs.push_back({"radix-4 pair", ForwardAVX512Size64Radix4Complex64Asm,
+                    InverseAVX512Size64Radix4Complex64Asm});
+  }
+  // The plain table and one of noise: the body takes W8 and W8^3 from
+  // entries 8 and 24, whatever they hold.
+  for (const std::vector<Complex64>& twiddle :
+       {testutil::TwiddleTable<Complex64>(64), testutil::Noise<Complex64>(64, 9)}) {
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+      const std::vector<Complex64> src = testutil::Noise<Complex64>(64, seed);
+      for (bool inverse : {false, true}) {
+        const std::vector<Complex64> want =
+            Radix2Plan64(inverse, twiddle[8], twiddle[24]).Transform(src);
+        for (const Kernel& k : runs) {
+          std::vector<Complex64> got(64), scratch(64);
+          ASSERT_TRUE((inverse ? k.inverse : k.forward)(got, src, twiddle, scratch));
+          EXPECT_EQ(std::memcmp(got.data(), want.data(), 64 * sizeof(Complex64)), 0)
+              << k.name << (inverse ? ", inverse" : ", forward") << ", seed " << seed;
+        }
+      }
+    }
   }
 }
 

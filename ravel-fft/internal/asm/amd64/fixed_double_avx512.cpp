@@ -179,31 +179,44 @@ constexpr Stage4Table Stage4() {
 constexpr Stage4Table p128_s4k = Stage4();
 
 // ---------------------------------------------------------------------------
-// Vector helpers.
+// Vector helpers. Every helper and stage below is RAVEL_FFT_AVX512_INLINE
+// and every loop, of fixed count, RAVEL_FFT_AVX512_UNROLL
+// (avx512_intrinsics.h): in the module build each body is one straight-line
+// routine whose vectors never pass through memory between helpers.
 
-VD Load(const Complex128* p) { return _mm512_loadu_pd(reinterpret_cast<const double*>(p)); }
-void Store(Complex128* p, VD v) { _mm512_storeu_pd(reinterpret_cast<double*>(p), v); }
-VD Table(const Doubles8& t) { return _mm512_load_pd(t.v); }
-VI Index(const void* t) { return _mm512_load_si512(t); }
+RAVEL_FFT_AVX512_INLINE VD Load(const Complex128* p) {
+  return _mm512_loadu_pd(reinterpret_cast<const double*>(p));
+}
+RAVEL_FFT_AVX512_INLINE void Store(Complex128* p, VD v) {
+  _mm512_storeu_pd(reinterpret_cast<double*>(p), v);
+}
+RAVEL_FFT_AVX512_INLINE VD Table(const Doubles8& t) { return _mm512_load_pd(t.v); }
+RAVEL_FFT_AVX512_INLINE VI Index(const void* t) { return _mm512_load_si512(t); }
 
-VD Xor(VD a, const Mask& m) {
+RAVEL_FFT_AVX512_INLINE VD Xor(VD a, const Mask& m) {
   return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(a), Index(m.v)));
 }
-VD Pick(const Index64& idx, VD a) { return _mm512_permutexvar_pd(Index(idx.v), a); }
-VD Pick2(VD a, const Index64& idx, VD b) {
+RAVEL_FFT_AVX512_INLINE VD Pick(const Index64& idx, VD a) {
+  return _mm512_permutexvar_pd(Index(idx.v), a);
+}
+RAVEL_FFT_AVX512_INLINE VD Pick2(VD a, const Index64& idx, VD b) {
   return _mm512_permutex2var_pd(a, Index(idx.v), b);
 }
-VD LowHalves(VD a, VD b) { return _mm512_insertf64x4(a, _mm512_castpd512_pd256(b), 1); }
-VD HighHalves(VD a, VD b) { return _mm512_insertf64x4(b, _mm512_extractf64x4_pd(a, 1), 0); }
+RAVEL_FFT_AVX512_INLINE VD LowHalves(VD a, VD b) {
+  return _mm512_insertf64x4(a, _mm512_castpd512_pd256(b), 1);
+}
+RAVEL_FFT_AVX512_INLINE VD HighHalves(VD a, VD b) {
+  return _mm512_insertf64x4(b, _mm512_extractf64x4_pd(a, 1), 0);
+}
 
 // Swap: real and imaginary parts exchanged in every value.
-VD Swap(VD x) { return _mm512_permute_pd(x, 0x55); }
-VD Scale(VD v, double f) { return _mm512_mul_pd(v, _mm512_set1_pd(f)); }
+RAVEL_FFT_AVX512_INLINE VD Swap(VD x) { return _mm512_permute_pd(x, 0x55); }
+RAVEL_FFT_AVX512_INLINE VD Scale(VD v, double f) { return _mm512_mul_pd(v, _mm512_set1_pd(f)); }
 
 // Mul<kInverse>(x, wr, wi): x times w (forward) or conj(w) (inverse), w
 // given as its duplicated real and imaginary parts.
 template <bool kInverse>
-VD Mul(VD x, VD wr, VD wi) {
+RAVEL_FFT_AVX512_INLINE VD Mul(VD x, VD wr, VD wi) {
   const VD t = _mm512_mul_pd(Swap(x), wi);  // (xi wi, xr wi)
   if constexpr (kInverse) {
     return _mm512_fmsubadd_pd(x, wr, t);  // (xr wr + xi wi, xi wr - xr wi)
@@ -212,17 +225,17 @@ VD Mul(VD x, VD wr, VD wi) {
   }
 }
 template <bool kInverse>
-VD Mul(VD x, const Factor& f) {
+RAVEL_FFT_AVX512_INLINE VD Mul(VD x, const Factor& f) {
   return Mul<kInverse>(x, Table(f.re), Table(f.im));
 }
 // MulBy<kInverse>(x, w): the same with w as plain interleaved values.
 template <bool kInverse>
-VD MulBy(VD x, VD w) {
+RAVEL_FFT_AVX512_INLINE VD MulBy(VD x, VD w) {
   return Mul<kInverse>(x, _mm512_movedup_pd(w), _mm512_permute_pd(w, 0xFF));
 }
 
 template <bool kInverse>
-VD RotateMinusI(VD x) {
+RAVEL_FFT_AVX512_INLINE VD RotateMinusI(VD x) {
   return Xor(Swap(x), kInverse ? negeven : negodd);
 }
 
@@ -230,7 +243,7 @@ VD RotateMinusI(VD x) {
 // (s0 + s1, d0 + d1, s0 - s1, d0 - d1) with s0 = u0 + u2, d0 = u0 - u2,
 // s1 = u1 + u3, d1 = -i (u1 - u3) (+i in the inverse).
 template <bool kInverse>
-void Butterfly4(VD& u0, VD& u1, VD& u2, VD& u3) {
+RAVEL_FFT_AVX512_INLINE void Butterfly4(VD& u0, VD& u1, VD& u2, VD& u3) {
   const VD s0 = _mm512_add_pd(u0, u2);
   const VD d0 = _mm512_sub_pd(u0, u2);
   const VD s1 = _mm512_add_pd(u1, u3);
@@ -242,7 +255,7 @@ void Butterfly4(VD& u0, VD& u1, VD& u2, VD& u3) {
 }
 
 // Transpose4(a0..a3): the 4x4 matrix (vector, value) transposed.
-void Transpose4(VD& a0, VD& a1, VD& a2, VD& a3) {
+RAVEL_FFT_AVX512_INLINE void Transpose4(VD& a0, VD& a1, VD& a2, VD& a3) {
   const VD t0 = Pick2(a0, kBlocksLo, a1);
   const VD t1 = Pick2(a0, kBlocksHi, a1);
   const VD t2 = Pick2(a2, kBlocksLo, a3);
@@ -257,7 +270,7 @@ void Transpose4(VD& a0, VD& a1, VD& a2, VD& a3) {
 // 4 points: one radix-4 butterfly across the values of one vector.
 
 template <bool kInverse>
-void Size4(Complex128* dst, const Complex128* src) {
+RAVEL_FFT_AVX512_INLINE void Size4(Complex128* dst, const Complex128* src) {
   const VD v = Load(src);
   // (a0, a1, a2, a3) = (x0 + x2, x0 - x2, x1 + x3, x1 - x3).
   const VD a = _mm512_add_pd(Pick(kSpread01, v), Xor(Pick(kSpread23, v), zneg4L13));
@@ -271,7 +284,7 @@ void Size4(Complex128* dst, const Complex128* src) {
 // combine.
 
 template <bool kInverse>
-void Size8(Complex128* dst, const Complex128* src) {
+RAVEL_FFT_AVX512_INLINE void Size8(Complex128* dst, const Complex128* src) {
   const VD a = Load(src);
   const VD b = Load(src + 4);
   const VD s = _mm512_add_pd(a, b);
@@ -297,7 +310,7 @@ void Size8(Complex128* dst, const Complex128* src) {
 // 16 and 32 points, from the caller's table.
 
 // Strided(w, s): the values w[0], w[s], w[2 s], w[3 s].
-VD Strided(const Complex128* w, std::size_t s) {
+RAVEL_FFT_AVX512_INLINE VD Strided(const Complex128* w, std::size_t s) {
   const auto at = [w](std::size_t k) { return reinterpret_cast<const double*>(w + k); };
   const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(at(0))),
                                           _mm_loadu_pd(at(s)), 1);
@@ -311,8 +324,9 @@ VD Strided(const Complex128* w, std::size_t s) {
 struct Factors16 {
   VD re[3], im[3];
 };
-Factors16 LoadFactors16(const Complex128* twiddle, std::size_t s) {
+RAVEL_FFT_AVX512_INLINE Factors16 LoadFactors16(const Complex128* twiddle, std::size_t s) {
   Factors16 f;
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t p = 1; p <= 3; ++p) {
     const VD w = Strided(twiddle, p * s);
     f.re[p - 1] = _mm512_movedup_pd(w);
@@ -324,28 +338,34 @@ Factors16 LoadFactors16(const Complex128* twiddle, std::size_t s) {
 // Transform16: the 16-point transform of x[p + 4 q] = value p of v[q];
 // afterwards value u of v[k] holds X[u + 4 k].
 template <bool kInverse>
-void Transform16(VD (&v)[4], const Factors16& f) {
+RAVEL_FFT_AVX512_INLINE void Transform16(VD (&v)[4], const Factors16& f) {
   Butterfly4<kInverse>(v[0], v[1], v[2], v[3]);
   Transpose4(v[0], v[1], v[2], v[3]);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t p = 1; p <= 3; ++p) v[p] = Mul<kInverse>(v[p], f.re[p - 1], f.im[p - 1]);
   Butterfly4<kInverse>(v[0], v[1], v[2], v[3]);
 }
 
 template <bool kInverse>
-void Size16(Complex128* dst, const Complex128* src, const Complex128* twiddle) {
+RAVEL_FFT_AVX512_INLINE void Size16(Complex128* dst, const Complex128* src,
+                                    const Complex128* twiddle) {
   const Factors16 f = LoadFactors16(twiddle, 1);
   VD v[4];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t q = 0; q < 4; ++q) v[q] = Load(src + 4 * q);
   Transform16<kInverse>(v, f);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t k = 0; k < 4; ++k) {
     Store(dst + 4 * k, kInverse ? Scale(v[k], sixteenth64) : v[k]);
   }
 }
 
 template <bool kInverse>
-void Size32(Complex128* dst, const Complex128* src, const Complex128* twiddle) {
+RAVEL_FFT_AVX512_INLINE void Size32(Complex128* dst, const Complex128* src,
+                                    const Complex128* twiddle) {
   const Factors16 f = LoadFactors16(twiddle, 2);
   VD e[4], o[4];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t i = 0; i < 4; ++i) {
     const VD lo = Load(src + 8 * i);
     const VD hi = Load(src + 8 * i + 4);
@@ -354,6 +374,7 @@ void Size32(Complex128* dst, const Complex128* src, const Complex128* twiddle) {
   }
   Transform16<kInverse>(e, f);
   Transform16<kInverse>(o, f);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t b = 0; b < 4; ++b) {
     const VD t = MulBy<kInverse>(o[b], Load(twiddle + 4 * b));
     VD lo = _mm512_add_pd(e[b], t);
@@ -375,39 +396,51 @@ void Size32(Complex128* dst, const Complex128* src, const Complex128* twiddle) {
 // on return; the inverse takes 1/N from stage3 (its factors) and from
 // scale (the untwiddled vectors).
 template <bool kInverse>
-void Transform64(VD (&v)[16], const Stage3Table& stage3, double scale) {
+RAVEL_FFT_AVX512_INLINE void Transform64(VD (&v)[16], const Stage3Table& stage3, double scale) {
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t g = 0; g < 4; ++g) Butterfly4<kInverse>(v[g], v[g + 4], v[g + 8], v[g + 12]);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t c = 1; c < 4; ++c) {
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t b = 1; b < 4; ++b) v[4 * c + b] = Mul<kInverse>(v[4 * c + b], s2c.f[c][b]);
   }
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t c = 0; c < 4; ++c) {
     Butterfly4<kInverse>(v[4 * c], v[4 * c + 1], v[4 * c + 2], v[4 * c + 3]);
   }
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t k = 0; k < 4; ++k) Transpose4(v[k], v[4 + k], v[8 + k], v[12 + k]);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t b = 0; b < 4; ++b) {
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t a = 1; a < 4; ++a) v[4 * a + b] = Mul<kInverse>(v[4 * a + b], stage3.f[b][a]);
   }
   if constexpr (kInverse) {
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t b = 0; b < 4; ++b) v[b] = Scale(v[b], scale);
   }
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t b = 0; b < 4; ++b) {
     Butterfly4<kInverse>(v[b], v[4 + b], v[8 + b], v[12 + b]);
   }
 }
 
 template <bool kInverse>
-void Size64(Complex128* dst, const Complex128* src) {
+RAVEL_FFT_AVX512_INLINE void Size64(Complex128* dst, const Complex128* src) {
   VD v[16];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t r = 0; r < 16; ++r) v[r] = Load(src + 4 * r);
   Transform64<kInverse>(v, kInverse ? s3b_inv : s3b, sixtyFourth64);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t r = 0; r < 16; ++r) Store(dst + 4 * r, v[r]);
 }
 
 template <bool kInverse>
-void Size128(Complex128* dst, const Complex128* src, Complex128* scratch) {
+RAVEL_FFT_AVX512_INLINE void Size128(Complex128* dst, const Complex128* src, Complex128* scratch) {
   Complex128* const work = dst == src ? scratch : dst;
   const Stage3Table& stage3 = kInverse ? p128_s3b_inv : s3b;
   VD v[16];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t r = 0; r < 16; ++r) {
     const VD lo = Load(src + 8 * r);
     const VD hi = Load(src + 8 * r + 4);
@@ -415,9 +448,12 @@ void Size128(Complex128* dst, const Complex128* src, Complex128* scratch) {
     Store(work + 4 * r, Pick2(lo, kOddValues, hi));
   }
   Transform64<kInverse>(v, stage3, oneTwentyEighth64);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t r = 0; r < 16; ++r) Store(work + 64 + 4 * r, v[r]);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t r = 0; r < 16; ++r) v[r] = Load(work + 4 * r);
   Transform64<kInverse>(v, stage3, oneTwentyEighth64);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t kk = 0; kk < 16; ++kk) {
     const VD e = Load(work + 64 + 4 * kk);
     const VD t = Mul<kInverse>(v[kk], p128_s4k.f[kk]);

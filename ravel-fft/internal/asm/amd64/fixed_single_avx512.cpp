@@ -209,48 +209,55 @@ constexpr Index64 kExchange4 = {{2, 3, 0, 1, 6, 7, 4, 5}};
 constexpr Index64 kExchange8 = {{4, 5, 6, 7, 0, 1, 2, 3}};
 
 // ---------------------------------------------------------------------------
-// Vector helpers.
+// Vector helpers. Every helper and stage below is RAVEL_FFT_AVX512_INLINE
+// and every loop, of fixed count, RAVEL_FFT_AVX512_UNROLL
+// (avx512_intrinsics.h): in the module build each body is one straight-line
+// routine whose vectors never pass through memory between helpers.
 
-V Load(const Complex64* p) { return _mm512_loadu_ps(reinterpret_cast<const float*>(p)); }
-void Store(Complex64* p, V v) { _mm512_storeu_ps(reinterpret_cast<float*>(p), v); }
-V Table(const Floats16& t) { return _mm512_load_ps(t.v); }
-VI Index(const void* t) { return _mm512_load_si512(t); }
+RAVEL_FFT_AVX512_INLINE V Load(const Complex64* p) {
+  return _mm512_loadu_ps(reinterpret_cast<const float*>(p));
+}
+RAVEL_FFT_AVX512_INLINE void Store(Complex64* p, V v) {
+  _mm512_storeu_ps(reinterpret_cast<float*>(p), v);
+}
+RAVEL_FFT_AVX512_INLINE V Table(const Floats16& t) { return _mm512_load_ps(t.v); }
+RAVEL_FFT_AVX512_INLINE VI Index(const void* t) { return _mm512_load_si512(t); }
 
-V Xor(V a, const Mask& m) {
+RAVEL_FFT_AVX512_INLINE V Xor(V a, const Mask& m) {
   return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(a), Index(m.v)));
 }
 // Pick2(a, idx, b): a two-source permute of 64-bit elements (whole values).
-V Pick2(V a, const Index64& idx, V b) {
+RAVEL_FFT_AVX512_INLINE V Pick2(V a, const Index64& idx, V b) {
   return _mm512_castpd_ps(
       _mm512_permutex2var_pd(_mm512_castps_pd(a), Index(idx.v), _mm512_castps_pd(b)));
 }
 // Pick(idx, a): a one-source permute of whole values.
-V Pick(const Index64& idx, V a) {
+RAVEL_FFT_AVX512_INLINE V Pick(const Index64& idx, V a) {
   return _mm512_castpd_ps(_mm512_permutexvar_pd(Index(idx.v), _mm512_castps_pd(a)));
 }
 // MaskPick(src, k, idx, a): Pick into the values of src whose bit of k is set.
-V MaskPick(V src, __mmask8 k, const Index64& idx, V a) {
-  return _mm512_castpd_ps(_mm512_mask_permutexvar_pd(_mm512_castps_pd(src), k,
-                                                     Index(idx.v), _mm512_castps_pd(a)));
+RAVEL_FFT_AVX512_INLINE V MaskPick(V src, __mmask8 k, const Index64& idx, V a) {
+  return _mm512_castpd_ps(
+      _mm512_mask_permutexvar_pd(_mm512_castps_pd(src), k, Index(idx.v), _mm512_castps_pd(a)));
 }
 // LowHalves(a, b) = [a0..a3, b0..b3]; HighHalves(a, b) = [a4..a7, b4..b7].
-V LowHalves(V a, V b) {
+RAVEL_FFT_AVX512_INLINE V LowHalves(V a, V b) {
   return _mm512_castpd_ps(
       _mm512_insertf64x4(_mm512_castps_pd(a), _mm512_castpd512_pd256(_mm512_castps_pd(b)), 1));
 }
-V HighHalves(V a, V b) {
+RAVEL_FFT_AVX512_INLINE V HighHalves(V a, V b) {
   return _mm512_castpd_ps(
       _mm512_insertf64x4(_mm512_castps_pd(b), _mm512_extractf64x4_pd(_mm512_castps_pd(a), 1), 0));
 }
 
 // Swap: real and imaginary parts exchanged in every value.
-V Swap(V x) { return _mm512_permute_ps(x, 0xB1); }
+RAVEL_FFT_AVX512_INLINE V Swap(V x) { return _mm512_permute_ps(x, 0xB1); }
 
 // Mul<kInverse>(x, wr, wi): x times w (forward) or conj(w) (inverse), w
 // given as its duplicated real and imaginary parts: t = swap(x) wi, then
 // x wr -+ t in one fused step.
 template <bool kInverse>
-V Mul(V x, V wr, V wi) {
+RAVEL_FFT_AVX512_INLINE V Mul(V x, V wr, V wi) {
   const V t = _mm512_mul_ps(Swap(x), wi);  // (xi wi, xr wi)
   if constexpr (kInverse) {
     return _mm512_fmsubadd_ps(x, wr, t);  // (xr wr + xi wi, xi wr - xr wi)
@@ -260,14 +267,14 @@ V Mul(V x, V wr, V wi) {
 }
 // MulBy<kInverse>(x, w): the same with w as plain interleaved values.
 template <bool kInverse>
-V MulBy(V x, V w) {
+RAVEL_FFT_AVX512_INLINE V MulBy(V x, V w) {
   return Mul<kInverse>(x, _mm512_moveldup_ps(w), _mm512_movehdup_ps(w));
 }
 
 // RotateMinusI<kInverse>(x): x times -i, (xi, -xr); the inverse rotates by
 // +i, (-xi, xr).
 template <bool kInverse>
-V RotateMinusI(V x) {
+RAVEL_FFT_AVX512_INLINE V RotateMinusI(V x) {
   return Xor(Swap(x), kInverse ? maskNegLoPS : negImagPS512x32);
 }
 
@@ -275,7 +282,7 @@ V RotateMinusI(V x) {
 // lane by lane: (s0 + s1, d0 + d1, s0 - s1, d0 - d1) with s0 = a0 + a2,
 // d0 = a0 - a2, s1 = a1 + a3, d1 = -i (a1 - a3) (+i in the inverse).
 template <bool kInverse>
-void Butterfly4(V& a0, V& a1, V& a2, V& a3) {
+RAVEL_FFT_AVX512_INLINE void Butterfly4(V& a0, V& a1, V& a2, V& a3) {
   const V s0 = _mm512_add_ps(a0, a2);
   const V d0 = _mm512_sub_ps(a0, a2);
   const V s1 = _mm512_add_ps(a1, a3);
@@ -287,20 +294,20 @@ void Butterfly4(V& a0, V& a1, V& a2, V& a3) {
 }
 
 // Scale(v, f): v times the real factor f (a plain product).
-V Scale(V v, float f) { return _mm512_mul_ps(v, _mm512_set1_ps(f)); }
+RAVEL_FFT_AVX512_INLINE V Scale(V v, float f) { return _mm512_mul_ps(v, _mm512_set1_ps(f)); }
 
 // ---------------------------------------------------------------------------
 // 8 points: one vector, three levels of lane selections from (v, -v).
 
 // PickAdd(v, a, b): the selection a from (v, -v) plus the selection b.
-V PickAdd(V v, const Index32& a, const Index32& b) {
+RAVEL_FFT_AVX512_INLINE V PickAdd(V v, const Index32& a, const Index32& b) {
   const V n = Xor(v, negAll);
   return _mm512_add_ps(_mm512_permutex2var_ps(v, Index(a.v), n),
                        _mm512_permutex2var_ps(v, Index(b.v), n));
 }
 
 template <bool kInverse>
-void Size8(Complex64* dst, const Complex64* src) {
+RAVEL_FFT_AVX512_INLINE void Size8(Complex64* dst, const Complex64* src) {
   const Radix8Tables& t = kInverse ? kRadix8Inverse : kRadix8Forward;
   const V c = PickAdd(Load(src), t.a1, t.b1);
   // d = [E0, E1, E2, E3, O0, O1, -+i O2, -+i O3].
@@ -322,7 +329,7 @@ void Size8(Complex64* dst, const Complex64* src) {
 // 16 points: four radix-2 decimation-in-frequency steps on two vectors.
 
 template <bool kInverse>
-void Size16(Complex64* dst, const Complex64* src) {
+RAVEL_FFT_AVX512_INLINE void Size16(Complex64* dst, const Complex64* src) {
   const V a = Load(src);
   const V b = Load(src + 8);
   V s = _mm512_add_ps(a, b);
@@ -353,7 +360,7 @@ void Size16(Complex64* dst, const Complex64* src) {
 
 // TransposePairs(y0..y3): the 4x4 matrix of element pairs transposed, so
 // that vector p holds pair p of y0, y1, y2, y3.
-void TransposePairs(V& y0, V& y1, V& y2, V& y3) {
+RAVEL_FFT_AVX512_INLINE void TransposePairs(V& y0, V& y1, V& y2, V& y3) {
   const V t0 = Pick2(y0, kBlocksLo, y1);
   const V t1 = Pick2(y0, kBlocksHi, y1);
   const V t2 = Pick2(y2, kBlocksLo, y3);
@@ -365,11 +372,14 @@ void TransposePairs(V& y0, V& y1, V& y2, V& y3) {
 }
 
 template <bool kInverse>
-void Size32(Complex64* dst, const Complex64* src, const Complex64* twiddle) {
+RAVEL_FFT_AVX512_INLINE void Size32(Complex64* dst, const Complex64* src,
+                                    const Complex64* twiddle) {
   // Factor p (p = 1..3): twiddle[2 p q] in values 2q and 2q + 1.
   V wr[3], wi[3];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t p = 1; p <= 3; ++p) {
     VD f = _mm512_setzero_pd();
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t q = 0; q < 4; ++q) {
       const double* e = reinterpret_cast<const double*>(twiddle + 2 * p * q);
       f = _mm512_mask_broadcastsd_pd(f, static_cast<__mmask8>(3u << (2 * q)), _mm_load_sd(e));
@@ -417,7 +427,7 @@ struct W8Factors {
   V r1, i1, r3, i3;
 };
 template <bool kInverse>
-void Transform8(V (&x)[8], const W8Factors& w) {
+RAVEL_FFT_AVX512_INLINE void Transform8(V (&x)[8], const W8Factors& w) {
   Butterfly4<kInverse>(x[0], x[2], x[4], x[6]);
   Butterfly4<kInverse>(x[1], x[3], x[5], x[7]);
   const V o0 = x[1];
@@ -437,8 +447,9 @@ void Transform8(V (&x)[8], const W8Factors& w) {
 
 // Transpose8(x): the 8x8 matrix of values transposed in three shuffle
 // levels (64-bit interleaves, two-source permutes, 256-bit joins).
-void Transpose8(V (&x)[8]) {
+RAVEL_FFT_AVX512_INLINE void Transpose8(V (&x)[8]) {
   V t[8];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t i = 0; i < 8; i += 2) {
     const VD a = _mm512_castps_pd(x[i]), b = _mm512_castps_pd(x[i + 1]);
     t[i] = _mm512_castpd_ps(_mm512_unpacklo_pd(a, b));
@@ -447,12 +458,14 @@ void Transpose8(V (&x)[8]) {
   // u[0], u[2]: columns 0/4 and 2/6 of rows 0..3; u[1], u[3]: columns 1/5
   // and 3/7; u[4..7] the same for rows 4..7.
   V u[8];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t h = 0; h < 8; h += 4) {
     u[h + 0] = Pick2(t[h + 0], avx512F32Size64TransIdx[0], t[h + 2]);
     u[h + 2] = Pick2(t[h + 0], avx512F32Size64TransIdx[1], t[h + 2]);
     u[h + 1] = Pick2(t[h + 1], avx512F32Size64TransIdx[0], t[h + 3]);
     u[h + 3] = Pick2(t[h + 1], avx512F32Size64TransIdx[1], t[h + 3]);
   }
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t c = 0; c < 4; ++c) {
     x[c] = LowHalves(u[c], u[c + 4]);
     x[c + 4] = HighHalves(u[c], u[c + 4]);
@@ -460,19 +473,23 @@ void Transpose8(V (&x)[8]) {
 }
 
 template <bool kInverse>
-void Size64(Complex64* dst, const Complex64* src, const Complex64* twiddle) {
+RAVEL_FFT_AVX512_INLINE void Size64(Complex64* dst, const Complex64* src,
+                                    const Complex64* twiddle) {
   const float* tw = reinterpret_cast<const float*>(twiddle);
   const W8Factors w = {_mm512_set1_ps(tw[16]), _mm512_set1_ps(tw[17]), _mm512_set1_ps(tw[48]),
                        _mm512_set1_ps(tw[49])};
   V x[8];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t r = 0; r < 8; ++r) x[r] = Load(src + 8 * r);
   Transform8<kInverse>(x, w);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t k1 = 1; k1 < 8; ++k1) {
     const CrossRow& row = avx512F32Size64CrossTw.rows[k1 - 1];
     x[k1] = Mul<kInverse>(x[k1], Table(row.re), Table(row.im));
   }
   Transpose8(x);
   Transform8<kInverse>(x, w);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t k2 = 0; k2 < 8; ++k2) {
     Store(dst + 8 * k2, kInverse ? Scale(x[k2], sixtyFourth32) : x[k2]);
   }
@@ -486,7 +503,7 @@ void Size64(Complex64* dst, const Complex64* src, const Complex64* twiddle) {
 struct Radix8Factors {
   V r4, i4, r8, i8;
 };
-Radix8Factors LoadRadix8Factors() {
+RAVEL_FFT_AVX512_INLINE Radix8Factors LoadRadix8Factors() {
   const V w4 = _mm512_load_ps(avx512f32Radix8W4.v);
   const V w8 = _mm512_load_ps(avx512f32Radix8W8.v);
   return {_mm512_moveldup_ps(w4), _mm512_movehdup_ps(w4), _mm512_moveldup_ps(w8),
@@ -497,7 +514,7 @@ Radix8Factors LoadRadix8Factors() {
 // vector's eight values: each exchanges the partners, adds in all lanes and
 // writes the exchanged minus the unexchanged value into the upper partners.
 template <bool kInverse>
-V InVector8(V v, const Radix8Factors& f) {
+RAVEL_FFT_AVX512_INLINE V InVector8(V v, const Radix8Factors& f) {
   V x = Pick(kExchange2, v);
   v = _mm512_mask_sub_ps(_mm512_add_ps(v, x), 0xCCCC, x, v);
   v = Mul<kInverse>(v, f.r4, f.i4);
@@ -508,17 +525,20 @@ V InVector8(V v, const Radix8Factors& f) {
   return _mm512_mask_sub_ps(_mm512_add_ps(v, x), 0xFF00, x, v);
 }
 
-// AcrossStage<kInverse>(x, span, w): the stage of block length 16 span over
-// sixteen vectors: vector g + j (j < span) pairs with g + j + span, which is
-// multiplied by the factor vector j (eight interleaved values at w + 16 j).
-template <bool kInverse>
-void AcrossStage(V (&x)[16], std::size_t span, const float* w) {
-  for (std::size_t g = 0; g < 16; g += 2 * span) {
-    for (std::size_t j = 0; j < span; ++j) {
-      const V b = MulBy<kInverse>(x[g + j + span], _mm512_loadu_ps(w + 16 * j));
+// AcrossStage<kInverse, kSpan>(x, w): the stage of block length 16 kSpan
+// over sixteen vectors: vector g + j (j < kSpan) pairs with g + j + kSpan,
+// which is multiplied by the factor vector j (eight interleaved values at
+// w + 16 j).
+template <bool kInverse, std::size_t kSpan>
+RAVEL_FFT_AVX512_INLINE void AcrossStage(V (&x)[16], const float* w) {
+  RAVEL_FFT_AVX512_UNROLL
+  for (std::size_t g = 0; g < 16; g += 2 * kSpan) {
+    RAVEL_FFT_AVX512_UNROLL
+    for (std::size_t j = 0; j < kSpan; ++j) {
+      const V b = MulBy<kInverse>(x[g + j + kSpan], _mm512_loadu_ps(w + 16 * j));
       const V a = x[g + j];
       x[g + j] = _mm512_add_ps(a, b);
-      x[g + j + span] = _mm512_sub_ps(a, b);
+      x[g + j + kSpan] = _mm512_sub_ps(a, b);
     }
   }
 }
@@ -527,50 +547,63 @@ void AcrossStage(V (&x)[16], std::size_t span, const float* w) {
 // vectors in bit-reversed order; the stage of block length 128 takes its 64
 // factors from last (interleaved values).
 template <bool kInverse>
-void Transform128(V (&x)[16], const float* last) {
+RAVEL_FFT_AVX512_INLINE void Transform128(V (&x)[16], const float* last) {
   const Radix8Factors f = LoadRadix8Factors();
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t v = 0; v < 16; ++v) x[v] = InVector8<kInverse>(x[v], f);
-  AcrossStage<kInverse>(x, 1, avx512f32Radix8W16.v);
-  AcrossStage<kInverse>(x, 2, avx512f32Radix8W32.v);
-  AcrossStage<kInverse>(x, 4, avx512f32Radix8W64.v);
-  AcrossStage<kInverse>(x, 8, last);
+  AcrossStage<kInverse, 1>(x, avx512f32Radix8W16.v);
+  AcrossStage<kInverse, 2>(x, avx512f32Radix8W32.v);
+  AcrossStage<kInverse, 4>(x, avx512f32Radix8W64.v);
+  AcrossStage<kInverse, 8>(x, last);
 }
 
 constexpr std::size_t kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::size_t kRev4[8] = {0, 8, 4, 12, 2, 10, 6, 14};  // of 0..7
 
 template <bool kInverse>
-void Size128(Complex64* dst, const Complex64* src, const Complex64* twiddle) {
+RAVEL_FFT_AVX512_INLINE void Size128(Complex64* dst, const Complex64* src,
+                                     const Complex64* twiddle) {
   V x[16];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t half = 0; half < 2; ++half) {
     V rows[8];
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t i = 0; i < 8; ++i) rows[i] = Load(src + 16 * kRev3[i] + 8 * half);
     Transpose8(rows);
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t j = 0; j < 8; ++j) x[kRev4[j] + half] = rows[j];
   }
   Transform128<kInverse>(x, reinterpret_cast<const float*>(twiddle));
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t v = 0; v < 16; ++v) {
     Store(dst + 8 * v, kInverse ? Scale(x[v], oneTwentyEighth32) : x[v]);
   }
 }
 
 template <bool kInverse>
-void Size256(Complex64* dst, const Complex64* src, const Complex64* twiddle,
-             Complex64* scratch) {
+RAVEL_FFT_AVX512_INLINE void Size256(Complex64* dst, const Complex64* src, const Complex64* twiddle,
+                                     Complex64* scratch) {
   Complex64* const work = dst == src ? scratch : dst;
   constexpr std::size_t kRev2[4] = {0, 2, 1, 3};
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t b = 0; b < 4; ++b) {
     V rows[8];
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t i = 0; i < 8; ++i) rows[i] = Load(src + 32 * kRev3[i] + 8 * b);
     Transpose8(rows);
+    RAVEL_FFT_AVX512_UNROLL
     for (std::size_t e = 0; e < 8; ++e) Store(work + 32 * kRev3[e] + 8 * kRev2[b], rows[e]);
   }
   V x[16];
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t v = 0; v < 16; ++v) x[v] = Load(work + 8 * v);
   Transform128<kInverse>(x, avx512f32Radix8W128.v);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t v = 0; v < 16; ++v) Store(work + 8 * v, x[v]);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t v = 0; v < 16; ++v) x[v] = Load(work + 128 + 8 * v);
   Transform128<kInverse>(x, avx512f32Radix8W128.v);
+  RAVEL_FFT_AVX512_UNROLL
   for (std::size_t j = 0; j < 16; ++j) {
     const V e = Load(work + 8 * j);
     const V t = MulBy<kInverse>(x[j], Load(twiddle + 8 * j));
