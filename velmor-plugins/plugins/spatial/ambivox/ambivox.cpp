@@ -83,7 +83,7 @@ int32_t processor::GetLatencySamples() { return transform == codec::qsDecodeReta
 
 param::Registry* processor::GetParameters() { return baseProcessor.GetParameters(); }
 
-int32_t processor::GetTailSamples() { return baseProcessor.GetTailSamples(); }
+int32_t processor::GetTailSamples() { return transform == codec::qsDecodeRetained ? 0 : kTailSamples; }
 
 base::Status processor::SetActive(bool active) { return baseProcessor.SetActive(active); }
 

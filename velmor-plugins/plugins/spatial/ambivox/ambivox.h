@@ -3,11 +3,11 @@
 // Ambivox: quadraphonic matrix encoding and decoding in four editions, shipped
 // as one product.
 //
-//   edition                  channels      latency
-//   0 "SQ Encode"            4 -> 2        768
-//   1 "SQ Decode"            2 -> 4        768
-//   2 "QS Encode"            4 -> 2        768
-//   3 "QS Decode (Retained)" 2 -> 4        0
+//   edition                  channels      latency  tail
+//   0 "SQ Encode"            4 -> 2        768      767
+//   1 "SQ Decode"            2 -> 4        768      767
+//   2 "QS Encode"            4 -> 2        768      767
+//   3 "QS Decode (Retained)" 2 -> 4        0        0
 //
 // The SQ editions and the QS encoder need a copy of two of their inputs
 // shifted by 90 degrees: a 512-tap Hilbert-transform filter (built from a
@@ -22,6 +22,16 @@
 // matrices are evaluated in 64-bit floating point in a fixed grouping and each
 // output sample is rounded to 32 bits when stored. Non-finite input samples
 // are read as 0 on every path.
+//
+// Range: input samples of magnitude up to 2^100 (about 1.27e30, see
+// kInputBound) are processed as they are; larger finite samples are read as
+// +-2^100. Within that bound every sum stays finite, inside the convolutions'
+// single-precision transforms too, so every finite input gives finite output
+// and no block, however loud, leaves non-finite history behind.
+//
+// Tail: once the input is silent, the phase-shifted paths can ring on for
+// up to 767 samples beyond the latency (kTailSamples), then the output is
+// exactly 0.
 //
 // Threads and real-time safety: the bridge calls `Initialize` on the host's
 // thread and `ProcessAudio` on its audio thread, never both at once.
@@ -110,14 +120,38 @@ inline constexpr int kFilterTaps = 512;
 inline constexpr int kFilterCentre = 256;
 inline constexpr int kWindowLength = 1024;  // periodic Hann window of the filter
 inline constexpr int kBlockOrder = 9;  // one 512-sample partition, 1024-point FFTs
+inline constexpr int kConvolutionBlock = 1 << kBlockOrder;  // its block and its latency
 
 static_assert(kGain == static_cast<double>(0.70710677f));
 static_assert(kA == 0.924 && kB == 0.383 && kFilterScale == 1.8f);
+static_assert(kFilterTaps % kConvolutionBlock == 0 && kDelaySamples == kConvolutionBlock + kFilterCentre);
 
-// safeSample(x): x, or 0 when x is not a number or its magnitude exceeds the
-// largest finite float.
+// kTailSamples: how many samples beyond the latency the output of an edition
+// with a phase network can stay non-zero once the input is silent. The
+// convolution works in blocks: each block's output leaves one block after
+// it, an input block enters the transforms of the blocks that follow it over
+// the filter's span, and the last of these spreads its rounding over its
+// whole output block. So the last input sample, when it opens a block, can
+// be followed by the convolution's latency, the filter's span and the rest
+// of its block of non-zero output; after that the output is exactly 0.
+inline constexpr int kTailSamples = kConvolutionBlock + kFilterTaps + (kConvolutionBlock - 1) - kDelaySamples;
+
+// kInputBound: the largest input magnitude that is processed unchanged,
+// 2^100. A convolution's 1024-point transform of such samples stays below
+// 2^110 in magnitude, its product with the filter's spectrum (whose taps sum
+// to less than 4 in magnitude) below 2^112, and every partial sum of the
+// inverse transform below 2^122; every output is a few times 2^100 at most.
+inline constexpr float kInputBound = 0x1p+100f;
+
+static_assert(kInputBound >= 1e30f);
+
+// safeSample(x): x when its magnitude is at most kInputBound (one
+// comparison, the usual case); otherwise kInputBound with the sign of x when
+// x is finite, and 0 when it is infinite or not a number.
 inline float safeSample(float x) {
-  return (std::isnan(x) || std::fabs(x) > kLargestSample) ? 0.0f : x;
+  const float magnitude = std::fabs(x);
+  if (magnitude <= kInputBound) return x;
+  return magnitude <= kLargestSample ? std::copysign(kInputBound, x) : 0.0f;
 }
 
 // makeKernel(): the 512 taps of the phase-shift filter. With the periodic
@@ -161,7 +195,8 @@ class processor final : public plugin::Processor,
   // GetParameters(): the empty registry of the base processor (the bridge
   // adds its "Program" parameter).
   param::Registry* GetParameters() override;
-  // GetTailSamples(): 0.
+  // GetTailSamples(): kTailSamples, or 0 for the retained QS decoder, which
+  // keeps no history.
   int32_t GetTailSamples() override;
 
   // Initialize(sampleRate, maxBlockSize): "invalid Ambivox setup %g Hz, %d

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nettle/md5.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -13,7 +14,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/testutil/counting.h"
@@ -42,13 +46,13 @@ struct ClassWant {
   const char* id;
   const char* name;
   int inputs, outputs;
-  uint32_t latency;
+  uint32_t latency, tail;
 };
 const ClassWant kClasses[] = {
-    {"zz.tavl.sq-encode", "SQ Encode", 4, 2, 768},
-    {"zz.tavl.sq-decode", "SQ Decode", 2, 4, 768},
-    {"zz.tavl.qs-encode", "QS Encode", 4, 2, 768},
-    {"zz.tavl.qs-decode.retained", "QS Decode (Retained)", 2, 4, 0},
+    {"zz.tavl.sq-encode", "SQ Encode", 4, 2, 768, 767},
+    {"zz.tavl.sq-decode", "SQ Decode", 2, 4, 768, 767},
+    {"zz.tavl.qs-encode", "QS Encode", 4, 2, 768, 767},
+    {"zz.tavl.qs-decode.retained", "QS Decode (Retained)", 2, 4, 0, 0},
 };
 
 // ClassID(id): the MD5 digest of the identifier string with the version bits
@@ -193,12 +197,17 @@ class Instance {
   bool processing = false;
 };
 
-class AmbivoxBundleTest : public testing::Test {
+// BundleTest<Base>: a test of the loaded bundle; fails at once when the
+// bundle did not load.
+template <class Base>
+class BundleTest : public Base {
  protected:
   void SetUp() override {
     if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
   }
 };
+
+class AmbivoxBundleTest : public BundleTest<testing::Test> {};
 
 // ---------------------------------------------------------------------------
 // Classes, buses, programs, latency
@@ -243,9 +252,10 @@ TEST_F(AmbivoxBundleTest, LatencyAndTailOfEveryEdition) {
     Instance inst(e);
     ASSERT_TRUE(inst.ok());
     EXPECT_EQ(inst.audio->lpVtbl->getLatencySamples(inst.audio), kClasses[e].latency);
-    EXPECT_EQ(inst.audio->lpVtbl->getTailSamples(inst.audio), 0u);
+    EXPECT_EQ(inst.audio->lpVtbl->getTailSamples(inst.audio), kClasses[e].tail);
     ASSERT_TRUE(inst.Start());
     EXPECT_EQ(inst.audio->lpVtbl->getLatencySamples(inst.audio), kClasses[e].latency);
+    EXPECT_EQ(inst.audio->lpVtbl->getTailSamples(inst.audio), kClasses[e].tail);
   }
 }
 
@@ -265,12 +275,31 @@ TEST_F(AmbivoxBundleTest, SetUpsOutOfRangeAreRefused) {
 // ---------------------------------------------------------------------------
 // Audio
 
-class AmbivoxBundleAudioTest : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
+class AmbivoxBundleAudioTest : public BundleTest<testing::TestWithParam<int>> {};
+
+// ExpectNear(got, want, tolerance, from, to): every output sample from `from`
+// up to `to` (or the end) lies within the tolerance of the reference; the
+// worst sample of each channel is reported.
+void ExpectNear(const Channels& got, const std::vector<std::vector<double>>& want, double tolerance, size_t from = 0,
+                size_t to = std::numeric_limits<size_t>::max()) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t c = 0; c < got.size(); ++c) {
+    const std::span<const float> g = std::span<const float>(got[c]).first(std::min(to, got[c].size()));
+    double worst = 0;
+    size_t at = from;
+    for (size_t t = from; t < g.size(); ++t) {
+      const double err = std::fabs(double{g[t]} - want[c][t]);
+      if (!(err <= worst)) {
+        worst = err;
+        at = t;
+      }
+    }
+    if (at < g.size()) {
+      EXPECT_LE(worst, tolerance) << "output " << c << " sample " << at << " is " << got[c][at] << ", the reference "
+                                  << want[c][at];
+    }
   }
-};
+}
 
 TEST_P(AmbivoxBundleAudioTest, MatchesTheReferenceInHostBlocksOfVaryingSizes) {
   const int e = GetParam();
@@ -281,20 +310,7 @@ TEST_P(AmbivoxBundleAudioTest, MatchesTheReferenceInHostBlocksOfVaryingSizes) {
     Instance inst(e);
     ASSERT_TRUE(inst.ok());
     ASSERT_TRUE(inst.Start());
-    const Channels got = inst.Run(in, kClasses[e].outputs, {1, 37, 512, 4096}, inPlace);
-    for (size_t c = 0; c < got.size(); ++c) {
-      double worst = 0;
-      size_t at = 0;
-      for (size_t t = 0; t < got[c].size(); ++t) {
-        const double err = std::fabs(double{got[c][t]} - want[c][t]);
-        if (!(err <= worst)) {
-          worst = err;
-          at = t;
-        }
-      }
-      EXPECT_LE(worst, ref::kTolerance) << "output " << c << " sample " << at << " is " << got[c][at]
-                                        << ", the reference " << want[c][at];
-    }
+    ExpectNear(inst.Run(in, kClasses[e].outputs, {1, 37, 512, 4096}, inPlace), want, ref::kTolerance);
   }
 }
 
@@ -354,7 +370,179 @@ TEST_P(AmbivoxBundleAudioTest, TheProcessingSwitchTakesNoLock) {
   }
 }
 
+// SoundEnd(out): one past the last non-zero sample of any channel; 0 for
+// silence.
+size_t SoundEnd(const Channels& out) {
+  size_t end = 0;
+  for (const auto& c : out) {
+    for (size_t t = c.size(); t > end; --t) {
+      if (c[t - 1] != 0.0f) {
+        end = t;
+        break;
+      }
+    }
+  }
+  return end;
+}
+
+// Noise that stops: after the last input sample the output of every edition
+// ends within its latency and reported tail, and then stays exactly 0. The
+// ring is longest, exactly the tail, when the last sample opens one of the
+// convolution's 512-sample blocks (stops 1, 513 and 1537), which the host's
+// blocks do not affect: the convolution counts its blocks from the start of
+// processing.
+TEST_P(AmbivoxBundleAudioTest, TheReportedTailIsTheLongestRingAfterTheInputStops) {
+  const int e = GetParam();
+  const size_t stops[] = {1, 2, 300, 511, 512, 513, 1000, 1536, 1537};
+  int64_t longest = std::numeric_limits<int64_t>::min();
+  for (size_t stop : stops) {
+    SCOPED_TRACE(testing::Message() << "input stops after " << stop << " samples");
+    Instance inst(e);
+    ASSERT_TRUE(inst.ok());
+    ASSERT_TRUE(inst.Start());
+    const auto latency = static_cast<int64_t>(inst.audio->lpVtbl->getLatencySamples(inst.audio));
+    const auto tail = static_cast<int64_t>(inst.audio->lpVtbl->getTailSamples(inst.audio));
+    Channels in = ref::Noise(kClasses[e].inputs, stop + 3000, 43 + e);
+    for (auto& c : in) {
+      for (size_t t = 0; t < c.size(); ++t) {
+        if (t >= stop) {
+          c[t] = 0;
+        } else if (!std::isfinite(c[t])) {
+          c[t] = 0.5f;
+        }
+      }
+    }
+    const Channels out = inst.Run(in, kClasses[e].outputs, {37, 512, 4096}, false);
+    const int64_t ring = static_cast<int64_t>(SoundEnd(out)) - static_cast<int64_t>(stop) - latency;
+    EXPECT_LE(ring, tail);
+    longest = std::max(longest, ring);
+  }
+  EXPECT_EQ(longest, int64_t{kClasses[e].tail});
+}
+
+// Inputs within the bound are processed as they are. Scaled by a power of
+// two, the noise gives exactly as much more (or less) output, bit for bit
+// (every rounding step scales with it), while the noise itself matches the
+// direct-convolution reference; scaled by 1e30 it matches the reference at
+// that scale.
+TEST_P(AmbivoxBundleAudioTest, InputsWithinTheBoundKeepTheirBits) {
+  const int e = GetParam();
+  const int outs = kClasses[e].outputs;
+  const std::vector<int32_t> blocks = {1000, 37, 512};
+  const Channels noise = ref::Noise(kClasses[e].inputs, 3000, 67 + e);
+  // run(scale): the input, the noise times the scale, and its output (none
+  // when the instance does not start).
+  auto run = [&](float scale) {
+    Channels in = noise;
+    for (auto& c : in) {
+      for (float& v : c) v *= scale;
+    }
+    Instance inst(e);
+    if (!inst.ok() || !inst.Start()) return std::make_pair(in, Channels{});
+    return std::make_pair(in, inst.Run(in, outs, blocks, false));
+  };
+  const Channels unit = run(1.0f).second;
+  ASSERT_EQ(unit.size(), static_cast<size_t>(outs));
+  ExpectNear(unit, ref::Reference(e, noise), ref::kTolerance);
+  for (float scale : {ref::kInputBound, 0x1p+64f, 0x1p-60f}) {
+    SCOPED_TRACE(testing::Message() << "noise times " << scale);
+    const Channels got = run(scale).second;
+    ASSERT_EQ(got.size(), static_cast<size_t>(outs));
+    for (int c = 0; c < outs; ++c) {
+      for (size_t t = 0; t < got[c].size(); ++t) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(got[c][t]), std::bit_cast<uint32_t>(unit[c][t] * scale))
+            << "output " << c << " sample " << t << " is " << got[c][t] << ", the noise's output times the scale "
+            << unit[c][t] * scale;
+      }
+    }
+  }
+  const auto [in, got] = run(1e30f);
+  ExpectNear(got, ref::Reference(e, in), ref::kTolerance * 1e30);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxBundleAudioTest, testing::Values(0, 1, 2, 3), EditionName);
+
+// ---------------------------------------------------------------------------
+// Finite input beyond the bound
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+// TapSign(t): the sign of the filter tap that sample t meets at every 512th
+// output; a stream of these drives the phase-shifted paths to their largest
+// sums.
+float TapSign(size_t t) {
+  static const std::vector<float> taps = ref::Taps();
+  return taps[(512 - t % 512) % 512] < 0 ? -1.0f : 1.0f;
+}
+
+// Loud: a stream whose first `loud` samples of every channel are `sample`
+// (channel, time), and noise after them.
+struct Loud {
+  const char* name;
+  size_t loud;
+  float (*sample)(int channel, size_t t);
+};
+constexpr size_t kLoudStream = 4000;
+const Loud kLoud[] = {
+    {"Constant3e38", kLoudStream, [](int, size_t) { return 3e38f; }},
+    {"ConstantLargest", kLoudStream, [](int, size_t) { return kLargest; }},
+    {"ConstantLowest", kLoudStream, [](int, size_t) { return -kLargest; }},
+    {"AlternatingSigns", kLoudStream, [](int c, size_t t) { return ((t + c) & 1) != 0 ? -kLargest : kLargest; }},
+    {"OppositeChannels", kLoudStream, [](int c, size_t) { return (c & 1) != 0 ? -kLargest : kLargest; }},
+    {"TheFiltersSigns", kLoudStream, [](int c, size_t t) { return (c == 1 ? -kLargest : kLargest) * TapSign(t); }},
+    {"JustAboveTheBound", kLoudStream,
+     [](int c, size_t t) { return std::nextafter(ref::kInputBound, kLargest) * ((t + c) % 3 != 0 ? 1.0f : -1.0f); }},
+    {"OneBlockOf1e38ThenNoise", 1000, [](int, size_t) { return 1e38f; }},
+    {"OneLargestSampleThenNoise", 1, [](int, size_t) { return kLargest; }},
+    {"LargestEvery700thSample", 3500, [](int c, size_t t) { return t % 700 == 0 ? -kLargest : 0.001f * c; }},
+};
+
+class AmbivoxBundleRangeTest : public BundleTest<testing::TestWithParam<std::tuple<int, int>>> {};
+
+// Every finite input gives finite output: samples beyond the bound are read
+// as the bound, so the output is the reference of the input so limited, and
+// once a loud start has passed (latency and tail after it) the output is bit
+// for bit that of the same noise after silence: no overflow is left in the
+// convolutions' history.
+TEST_P(AmbivoxBundleRangeTest, FiniteInputGivesFiniteOutput) {
+  const int e = std::get<0>(GetParam());
+  const Loud& loud = kLoud[std::get<1>(GetParam())];
+  const int ins = kClasses[e].inputs, outs = kClasses[e].outputs;
+  const std::vector<int32_t> blocks = {1000, 256, 37};
+  Channels in = ref::Noise(ins, kLoudStream, 89 + e), calm = in;
+  for (int j = 0; j < ins; ++j) {
+    for (size_t t = 0; t < loud.loud; ++t) {
+      in[j][t] = loud.sample(j, t);
+      calm[j][t] = 0;
+    }
+  }
+  Instance inst(e), quiet(e);
+  ASSERT_TRUE(inst.ok() && quiet.ok());
+  ASSERT_TRUE(inst.Start() && quiet.Start());
+  const Channels got = inst.Run(in, outs, blocks, false);
+  const Channels want = quiet.Run(calm, outs, blocks, false);
+  for (int c = 0; c < outs; ++c) {
+    for (size_t t = 0; t < kLoudStream; ++t) {
+      ASSERT_TRUE(std::isfinite(got[c][t])) << "output " << c << " sample " << t << " is " << got[c][t];
+    }
+  }
+  const size_t settled = loud.loud + kClasses[e].latency + kClasses[e].tail;
+  ExpectNear(got, ref::Reference(e, in), ref::kTolerance * ref::kInputBound, 0, settled);
+  for (int c = 0; c < outs; ++c) {
+    for (size_t t = settled; t < kLoudStream; ++t) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(got[c][t]), std::bit_cast<uint32_t>(want[c][t]))
+          << "output " << c << " sample " << t << " is " << got[c][t] << ", after silence " << want[c][t];
+    }
+  }
+}
+
+std::string LoudCaseName(const testing::TestParamInfo<std::tuple<int, int>>& info) {
+  return EditionName(testing::TestParamInfo<int>(std::get<0>(info.param), 0)) + kLoud[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxBundleRangeTest,
+                         testing::Combine(testing::Values(0, 1, 2, 3), testing::Range(0, int{std::size(kLoud)})),
+                         LoudCaseName);
 
 TEST_F(AmbivoxBundleTest, RetainedQSDecoderKnownAnswers) {
   Instance inst(ref::kQSDecodeRetained);
@@ -417,12 +605,7 @@ const Restart kRestarts[] = {
      }},
 };
 
-class AmbivoxBundleRestartTest : public testing::TestWithParam<std::tuple<int, int>> {
- protected:
-  void SetUp() override {
-    if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
-  }
-};
+class AmbivoxBundleRestartTest : public BundleTest<testing::TestWithParam<std::tuple<int, int>>> {};
 
 // After audio that ends inside a convolution block, on its end or several
 // blocks later, a stop and restart leaves nothing behind: the same input
@@ -475,15 +658,12 @@ INSTANTIATE_TEST_SUITE_P(Editions, AmbivoxBundleRestartTest,
 // ---------------------------------------------------------------------------
 // The editor view
 
-class AmbivoxBundleEditorTest : public testing::TestWithParam<int> {
+class AmbivoxBundleEditorTest : public BundleTest<testing::TestWithParam<int>> {
  protected:
   static void SetUpTestSuite() { screen_ = testing_screen::StartScreen().release(); }
   static void TearDownTestSuite() {
     delete screen_;
     screen_ = nullptr;
-  }
-  void SetUp() override {
-    if (Bundle::Get().factory() == nullptr) FAIL() << "the bundle did not load: " << Bundle::Get().error();
   }
 
   static testing_screen::Screen* screen_;

@@ -5,6 +5,7 @@
 #ifndef VELMOR_PLUGINS_PLUGINS_SPATIAL_AMBIVOX_REFERENCE_TESTING_H_
 #define VELMOR_PLUGINS_PLUGINS_SPATIAL_AMBIVOX_REFERENCE_TESTING_H_
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -31,8 +32,13 @@ inline std::vector<float> Taps() {
   return taps;
 }
 
-// Safe(x): the sample as the editions read it (non-finite values are 0).
-inline double Safe(float x) { return std::isfinite(x) ? x : 0.0; }
+// kInputBound: the largest input magnitude the editions take unchanged, 2^100;
+// larger finite samples are read as +-kInputBound.
+constexpr float kInputBound = 0x1p+100f;
+
+// Safe(x): the sample as the editions read it (non-finite values are 0,
+// finite ones limited to +-kInputBound).
+inline double Safe(float x) { return std::isfinite(x) ? std::clamp(x, -kInputBound, kInputBound) : 0.0; }
 
 // Edition numbers as the factory lists them.
 enum Edition { kSQEncode = 0, kSQDecode = 1, kQSEncode = 2, kQSDecodeRetained = 3 };
