@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -78,6 +80,72 @@ template <fftypes::Complex T>
   return ::testing::AssertionSuccess();
 }
 
+namespace {
+
+// AliasShape: where dst, src and scratch begin in one arena of 5n elements,
+// in elements from its start. Position n is src's usual place (so that one
+// element or half the length before it is still inside), and 3n holds an
+// array that overlaps neither of the others.
+struct AliasShape {
+  const char* name;
+  std::size_t dst, src, scratch;
+};
+
+std::vector<AliasShape> AliasShapes(std::size_t n) {
+  const std::size_t b = n, h = n / 2, far = 3 * n;
+  return {
+      {"dst = src = scratch", b, b, b},
+      {"dst = src - 1", b - 1, b, far},
+      {"dst = src + 1", b + 1, b, far},
+      {"dst = src - n/2", b - h, b, far},
+      {"dst = src + n/2", b + h, b, far},
+      {"scratch = dst", b, far, b},
+      {"scratch = dst + 1", b, far, b + 1},
+      {"scratch = dst - n/2", b, far, b - h},
+      {"scratch = src", far, b, b},
+      {"scratch = src + 1", far, b, b + 1},
+      {"scratch = src - 1", far, b, b - 1},
+      {"dst = src, scratch = src + 1", b, b, b + 1},
+      {"dst = src, scratch = src - n/2", b, b, b - h},
+  };
+}
+
+}  // namespace
+
+template <fftypes::Complex T>
+::testing::AssertionResult CheckAliasing(const fftypes::Kernel<T>& fn, std::size_t n) {
+  if (n < 2) return ::testing::AssertionFailure() << "CheckAliasing needs n >= 2";
+  const std::vector<T> x = Noise<T>(n, 9);
+  const std::vector<T> twiddle = TwiddleTable<T>(n);
+  std::vector<T> want(n), scratch(n);
+  if (!fn(std::span<T>(want), std::span<const T>(x), twiddle, std::span<T>(scratch))) {
+    return ::testing::AssertionFailure() << "n=" << n << ": separate arrays refused";
+  }
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  bool failed = false;
+  std::vector<T> arena(5 * n, Marker<T>());
+  for (const AliasShape& shape : AliasShapes(n)) {
+    std::fill(arena.begin(), arena.end(), Marker<T>());
+    std::copy(x.begin(), x.end(), arena.begin() + static_cast<std::ptrdiff_t>(shape.src));
+    const std::vector<T> before = arena;
+    T* base = arena.data();
+    const bool ok = fn(std::span<T>(base + shape.dst, n), std::span<const T>(base + shape.src, n),
+                       twiddle, std::span<T>(base + shape.scratch, n));
+    const char* fault = nullptr;
+    if (!ok && !SameBytes(arena, before)) {
+      fault = "refused but wrote";
+    } else if (ok && std::memcmp(base + shape.dst, want.data(), n * sizeof(T)) != 0) {
+      fault = "answered true with another result than with separate arrays";
+    }
+    if (fault != nullptr) {
+      if (!failed) result = ::testing::AssertionFailure() << "n=" << n;
+      failed = true;
+      result << "\n  " << shape.name << ": " << fault;
+    }
+  }
+  return result;
+}
+
 template <fftypes::Complex T>
 ::testing::AssertionResult CheckInPlaceLongerDst(const fftypes::Kernel<T>& fn, std::size_t n,
                                                  bool inverse, double ulps) {
@@ -136,6 +204,8 @@ void RunOnSmallStack(const std::function<void()>& body, std::size_t bytes) {
                                                        std::size_t);                         \
   template ::testing::AssertionResult CheckTwiddleReadSet<T>(                                \
       const fftypes::Kernel<T>&, std::size_t, bool, const std::function<bool(std::size_t)>&); \
+  template ::testing::AssertionResult CheckAliasing<T>(const fftypes::Kernel<T>&,            \
+                                                       std::size_t);                         \
   template ::testing::AssertionResult CheckInPlaceLongerDst<T>(const fftypes::Kernel<T>&,    \
                                                                std::size_t, bool, double);
 RAVEL_CODELET_CHECKS(fftypes::Complex64)

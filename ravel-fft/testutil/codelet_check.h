@@ -11,6 +11,14 @@
 //                                entries k of the plain n-point table with
 //                                reads(k) false are NaN: the output is bit for
 //                                bit the one with the full table;
+//   CheckAliasing(fn, n)         dst, src and scratch laid over one another
+//                                (the same array; dst one element or half the
+//                                length before or after src; scratch at,
+//                                just past or half way into dst or src):
+//                                each call either refuses with every byte of
+//                                the three unchanged, or answers true with
+//                                dst holding the separate-array result bit
+//                                for bit;
 //   CheckInPlaceLongerDst(fn, n, inverse)
 //                                dst begins at src's first element but holds
 //                                n + 3 elements: the transform is right and
@@ -39,6 +47,9 @@ template <fftypes::Complex T>
 ::testing::AssertionResult CheckTwiddleReadSet(const fftypes::Kernel<T>& fn, std::size_t n,
                                                bool inverse,
                                                const std::function<bool(std::size_t)>& reads);
+
+template <fftypes::Complex T>
+::testing::AssertionResult CheckAliasing(const fftypes::Kernel<T>& fn, std::size_t n);
 
 template <fftypes::Complex T>
 ::testing::AssertionResult CheckInPlaceLongerDst(const fftypes::Kernel<T>& fn, std::size_t n,

@@ -256,6 +256,10 @@ TEST_P(FixedAVX512Test, RefusesWrongLengthsBeforeWriting) {
   Visit([](const auto& c) { fixedtest::ExpectRefusals(c.emulated); });
 }
 
+TEST_P(FixedAVX512Test, OverlappingArraysAreRefusedOrServed) {
+  Visit([](const auto& c) { fixedtest::ExpectOverlapsRefusedOrServed(c.emulated); });
+}
+
 TEST_P(FixedAVX512Test, ScratchOnlyAsTheInPlaceWorkBuffer) {
   Visit([](const auto& c) { ExpectScratchOnlyInPlaceWhereUsed(c.emulated); });
 }

@@ -20,6 +20,7 @@
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/kernels/codelets_radix2.h"
 #include "ravel-fft/internal/kernels/codelets_radix4.h"
+#include "ravel-fft/internal/kernels/kernel_util.h"
 
 namespace ravel::fft::asm_amd64 {
 namespace {
@@ -36,12 +37,13 @@ bool Run(Out128 dst, In128 src, In128 twiddle, Out128 scratch) {
 }
 
 // RunWithTable<body>: the 32768-point kernels: the four lengths, then the
-// table's, then the body.
+// table's and the arrays' overlap (kernels::util::Aliased), then the body.
 template <sse2_double::TableBody* kBody>
 bool RunWithTable(Out128 dst, In128 src, In128 twiddle, Out128 scratch, Table table) {
   constexpr std::size_t n = 32768;
   if (src.size() != n || dst.size() < n || twiddle.size() < n || scratch.size() < n ||
-      table.size() < n) {
+      table.size() < n ||
+      kernels::util::Aliased<Complex128>(n, dst.data(), src.data(), scratch.data())) {
     return false;
   }
   kBody(dst.data(), src.data(), twiddle.data(), scratch.data(), table.data());

@@ -82,6 +82,14 @@ void ExpectRefusals(const Member<T>& m) {
   }
 }
 
+// dst, src and scratch overlapping one another: each call refuses having
+// written nothing or gives the separate-array result.
+template <fftypes::Complex T>
+void ExpectOverlapsRefusedOrServed(const Member<T>& m) {
+  EXPECT_TRUE(testutil::CheckAliasing<T>(m.forward, m.n)) << "forward";
+  EXPECT_TRUE(testutil::CheckAliasing<T>(m.inverse, m.n)) << "inverse";
+}
+
 // An impulse at index 0 gives exactly n ones forward and n values 1/n
 // inverse.
 template <fftypes::Complex T>

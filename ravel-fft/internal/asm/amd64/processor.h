@@ -10,10 +10,12 @@
 //
 // RunFixedSize<T, N, body, portable, gate>: the contract of a fixed-size
 // kernel around its SIMD body: all four lengths first (src exactly N; dst,
-// twiddle and scratch at least N; false and nothing written otherwise), then
-// the body on a processor that runs it (gate, AVX2 unless given), else the
-// portable codelet of the same size and method (the same transform within
-// rounding).
+// twiddle and scratch at least N), and the arrays' overlap (dst and src
+// either the same start or apart, scratch apart from both: the bodies write
+// their stages into dst and scratch while src may still be read); false and
+// nothing written otherwise. Then the body on a processor that runs it
+// (gate, AVX2 unless given), else the portable codelet of the same size and
+// method (the same transform within rounding).
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_PROCESSOR_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_PROCESSOR_H_
 
@@ -21,6 +23,7 @@
 #include <span>
 
 #include "ravel-fft/internal/fftypes/fftypes.h"
+#include "ravel-fft/internal/kernels/kernel_util.h"
 
 namespace ravel::fft::asm_amd64 {
 
@@ -40,7 +43,8 @@ template <fftypes::Complex T, std::size_t N, FixedSizeBody<T>* kBody,
           fftypes::CodeletFunc<T> kPortable, bool (*kGate)() = ProcessorRunsAVX2>
 bool RunFixedSize(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                   std::span<T> scratch) {
-  if (src.size() != N || dst.size() < N || twiddle.size() < N || scratch.size() < N) {
+  if (src.size() != N || dst.size() < N || twiddle.size() < N || scratch.size() < N ||
+      kernels::util::Aliased<T>(N, dst.data(), src.data(), scratch.data())) {
     return false;
   }
   if (!kGate()) return kPortable(dst, src, twiddle, scratch);
