@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -24,6 +25,29 @@ T Marker() {
 template <class T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// ReadSetProbes(n, reads): the entries of the read set CheckTwiddleReadSet
+// changes one by one: all of them up to a budget of about 2^20/n calls (at
+// least 256), else the first and the last, evenly spaced ones and every
+// multiple of n/16 (the entries a routine might replace by a constant).
+std::vector<std::size_t> ReadSetProbes(std::size_t n,
+                                       const std::function<bool(std::size_t)>& reads) {
+  std::vector<std::size_t> listed;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (reads(k)) listed.push_back(k);
+  }
+  const std::size_t budget = std::max<std::size_t>(256, (std::size_t{1} << 20) / n);
+  if (listed.size() <= budget) return listed;
+  std::vector<std::size_t> probes;
+  for (std::size_t i = 0; i < budget; ++i) {
+    probes.push_back(listed[i * (listed.size() - 1) / (budget - 1)]);
+  }
+  const std::size_t sixteenth = std::max<std::size_t>(1, n / 16);
+  for (const std::size_t k : listed) {
+    if (k % sixteenth == 0) probes.push_back(k);
+  }
+  return probes;
 }
 
 }  // namespace
@@ -69,12 +93,22 @@ template <fftypes::Complex T>
       !fn(std::span<T>(b), std::span<const T>(src), holed, scratch)) {
     return ::testing::AssertionFailure() << "n=" << n << ": the routine refused";
   }
-  (void)inverse;
+  const char* direction = inverse ? " inverse" : " forward";
   for (std::size_t i = 0; i < n; ++i) {
     if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
-      return ::testing::AssertionFailure() << "n=" << n << (inverse ? " inverse" : " forward")
-                                           << ": output " << i
+      return ::testing::AssertionFailure() << "n=" << n << direction << ": output " << i
                                            << " depends on a twiddle entry outside the read set";
+    }
+  }
+  for (const std::size_t k : ReadSetProbes(n, reads)) {
+    std::vector<T> changed = full;
+    changed[k] = T(R(0.5), R(0.25));
+    if (!fn(std::span<T>(b), std::span<const T>(src), changed, scratch)) {
+      return ::testing::AssertionFailure() << "n=" << n << ": the routine refused";
+    }
+    if (SameBytes(a, b)) {
+      return ::testing::AssertionFailure() << "n=" << n << direction << ": entry " << k
+                                           << " of the read set does not change the output";
     }
   }
   return ::testing::AssertionSuccess();

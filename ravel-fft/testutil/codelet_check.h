@@ -8,9 +8,15 @@
 //                                short: false, and dst, src and scratch keep
 //                                their bytes (marker buffers);
 //   CheckTwiddleReadSet(fn, n, inverse, reads)
-//                                entries k of the plain n-point table with
-//                                reads(k) false are NaN: the output is bit for
-//                                bit the one with the full table;
+//                                the routine reads exactly the entries k of
+//                                the plain n-point table with reads(k) true:
+//                                with every other entry NaN the output is bit
+//                                for bit the one with the full table, and
+//                                changing any one entry of the set changes
+//                                the output (a set of more than max(256,
+//                                2^20/n) entries is probed at its first and
+//                                last, evenly spaced ones to that count and
+//                                every multiple of n/16 in it);
 //   CheckAliasing(fn, n)         dst, src and scratch laid over one another
 //                                (the same array; dst one element or half the
 //                                length before or after src; scratch at,

@@ -27,7 +27,8 @@
 // n = src.size(). A refusal answers false before anything is written. dst may
 // begin at src's first element (in place): the routine then works in scratch.
 // Only dst[0, n) is written; an inverse scales exactly those n results by
-// 1/n. scratch must not overlap src or dst.
+// 1/n. Other overlaps (dst and src at different starts, scratch over dst or
+// src) are refused, nothing written.
 //
 // The SIMD drivers (names with AVX2 / AVX512) check the size and hand the
 // whole transform to one kernel of asm/amd64/radix_passes.h; they use the

@@ -186,26 +186,6 @@ TEST_P(FixedAVX512Test, MatchesTheReferenceInAndOutOfPlace) {
   Visit([](const auto& c) { fixedtest::ExpectMatchesReference(c.emulated); });
 }
 
-// Each entry of the read set matters: replacing it changes the result, in
-// both directions.
-template <fftypes::Complex T>
-void ExpectEveryReadEntryMatters(const fixedtest::Member<T>& m) {
-  using R = fftypes::Real<T>;
-  const std::vector<T> src = testutil::Noise<T>(m.n, 6);
-  const std::vector<T> table = testutil::TwiddleTable<T>(m.n);
-  std::vector<T> scratch(m.n), want(m.n), got(m.n);
-  for (const auto fn : {m.forward, m.inverse}) {
-    ASSERT_TRUE(fn(want, src, table, scratch));
-    for (std::size_t k = 0; k < m.n; ++k) {
-      if (!m.reads(k)) continue;
-      std::vector<T> changed = table;
-      changed[k] = T(R(0.5), R(0.25));
-      ASSERT_TRUE(fn(got, src, changed, scratch));
-      EXPECT_NE(got, want) << "entry " << k;
-    }
-  }
-}
-
 // Out of place scratch keeps its bytes; in place only the members with a
 // work buffer write it, and the result is bit for bit the out-of-place one.
 template <fftypes::Complex T>
@@ -244,10 +224,7 @@ void ExpectModuleKernelsTransform(const Case<T>& c) {
 }
 
 TEST_P(FixedAVX512Test, ReadsOnlyItsTwiddleEntries) {
-  Visit([](const auto& c) {
-    fixedtest::ExpectReadsOnlyItsTwiddles(c.emulated);
-    ExpectEveryReadEntryMatters(c.emulated);
-  });
+  Visit([](const auto& c) { fixedtest::ExpectReadsExactlyItsTwiddles(c.emulated); });
 }
 
 // Each of the four arrays one short, and a source one too long: false, and

@@ -6,8 +6,9 @@
 //
 // Fixed-size kernels (Forward/Inverse, level, SizeN, method, precision) keep
 // the contract of amd64.h: false, before writing anything, unless src holds
-// exactly N elements and dst, twiddle and scratch at least N each; dst may
-// begin at src's first element (in place); twiddle is the plain N-point
+// exactly N elements and dst, twiddle and scratch at least N each, and
+// unless dst and src begin at the same element (in place) or lie apart and
+// scratch lies apart from both; twiddle is the plain N-point
 // forward table, read as stored by the forward kernel and conjugated by the
 // inverse one; the inverse scales every result by 1/N. No kernel tests the
 // processor: each needs its level's instruction set, which the registry
@@ -16,7 +17,7 @@
 // The 32768-point kernels take (dst, src, twiddle, scratch, table) and answer
 // false, having written nothing, unless src holds exactly 32768 elements and
 // dst, twiddle, scratch and the table at least 32768 each (tested in that
-// order); they load work[t] = src[table[t]] (the table must be the
+// order) and the arrays overlap as the fixed-size kernels allow; they load work[t] = src[table[t]] (the table must be the
 // permutation bitrevSize32768Radix4Then2; its entries are not checked), work
 // in scratch when dst begins at src's first element and in dst otherwise,
 // and compute the 32768-point radix-4-then-2 transform of their

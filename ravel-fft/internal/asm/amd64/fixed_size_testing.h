@@ -59,8 +59,10 @@ void ExpectMatchesReference(const Member<T>& m) {
   }
 }
 
+// Both directions read the entries m.reads lists and no other: the others
+// may be NaN, and each listed one changes the result.
 template <fftypes::Complex T>
-void ExpectReadsOnlyItsTwiddles(const Member<T>& m) {
+void ExpectReadsExactlyItsTwiddles(const Member<T>& m) {
   EXPECT_TRUE(testutil::CheckTwiddleReadSet<T>(m.forward, m.n, false, m.reads));
   EXPECT_TRUE(testutil::CheckTwiddleReadSet<T>(m.inverse, m.n, true, m.reads));
 }
