@@ -2,10 +2,11 @@
 // through the emulated copy (the same sources compiled against the portable
 // intrinsics), behind the same length checks as the module's kernels: every
 // member, both directions, in and out of place against the long-double
-// reference; the twiddle entries each member reads; the refusals; which
-// members use scratch; the two 64-point single-precision pairs alike. The
-// module's own kernels must transform on this processor too (without
-// AVX-512 through portable code).
+// reference; the twiddle entries each member reads; the refusals, also of
+// overlapping arrays; which members use scratch; that every fixed-size row
+// of the AVX-512 tables is among the members; the two 64-point
+// single-precision pairs alike. The module's own kernels must transform on
+// this processor too (without AVX-512 through portable code).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
 #include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
+#include "ravel-fft/internal/kernels/codelet_rows.h"
 #include "ravel-fft/internal/kernels/codelets_radix2.h"
 #include "ravel-fft/internal/kernels/codelets_radix4.h"
 #include "ravel-fft/testutil/codelet_check.h"
@@ -253,6 +256,27 @@ TEST_P(FixedAVX512Test, AllocatesNothingOnASmallStack) {
 
 TEST_P(FixedAVX512Test, ModuleKernelsTransformOnThisProcessor) {
   Visit([](const auto& c) { ExpectModuleKernelsTransform(c); });
+}
+
+// Every fixed-size row of the AVX-512 registration tables has its pair among
+// the cases, so the emulated checks above cover the whole family.
+template <fftypes::Complex T>
+void ExpectEveryFixedSizeRowHasACase(std::span<const kernels::CodeletRow<T>> rows) {
+  const std::vector<AnyCase> cases = Cases();
+  for (const kernels::CodeletRow<T>& row : rows) {
+    if (row.Kernel.find("Size") == std::string_view::npos) continue;
+    bool found = false;
+    for (const AnyCase& any : cases) {
+      const Case<T>* c = std::get_if<Case<T>>(&any);
+      found = found || (c != nullptr && c->forward == row.Forward && c->inverse == row.Inverse);
+    }
+    EXPECT_TRUE(found) << row.Signature;
+  }
+}
+
+TEST(FixedAVX512CoverageTest, EveryRegisteredFixedSizeRowHasACase) {
+  ExpectEveryFixedSizeRowHasACase<Complex64>(kernels::avx512DITCodeletRows64());
+  ExpectEveryFixedSizeRowHasACase<Complex128>(kernels::avx512DITCodeletRows128());
 }
 
 // The radix-2 and the radix-4 64-point single-precision pairs are one
