@@ -119,10 +119,12 @@ namespace {
 // AliasShape: where dst, src and scratch begin in one arena of 5n elements,
 // in elements from its start. Position n is src's usual place (so that one
 // element or half the length before it is still inside), and 3n holds an
-// array that overlaps neither of the others.
+// array that overlaps neither of the others. The shapes marked apart only
+// touch (one array ends where the next begins) and must be served.
 struct AliasShape {
   const char* name;
   std::size_t dst, src, scratch;
+  bool apart = false;
 };
 
 std::vector<AliasShape> AliasShapes(std::size_t n) {
@@ -141,6 +143,8 @@ std::vector<AliasShape> AliasShapes(std::size_t n) {
       {"scratch = src - 1", far, b, b - 1},
       {"dst = src, scratch = src + 1", b, b, b + 1},
       {"dst = src, scratch = src - n/2", b, b, b - h},
+      {"src, dst, scratch end to end", 2 * n, b, far, true},
+      {"scratch, src, dst end to end", 2 * n, b, 0, true},
   };
 }
 
@@ -157,7 +161,7 @@ template <fftypes::Complex T>
   }
   ::testing::AssertionResult result = ::testing::AssertionSuccess();
   bool failed = false;
-  std::vector<T> arena(5 * n, Marker<T>());
+  std::vector<T> arena(5 * n);
   for (const AliasShape& shape : AliasShapes(n)) {
     std::fill(arena.begin(), arena.end(), Marker<T>());
     std::copy(x.begin(), x.end(), arena.begin() + static_cast<std::ptrdiff_t>(shape.src));
@@ -166,7 +170,9 @@ template <fftypes::Complex T>
     const bool ok = fn(std::span<T>(base + shape.dst, n), std::span<const T>(base + shape.src, n),
                        twiddle, std::span<T>(base + shape.scratch, n));
     const char* fault = nullptr;
-    if (!ok && !SameBytes(arena, before)) {
+    if (!ok && shape.apart) {
+      fault = "refused arrays that do not overlap";
+    } else if (!ok && !SameBytes(arena, before)) {
       fault = "refused but wrote";
     } else if (ok && std::memcmp(base + shape.dst, want.data(), n * sizeof(T)) != 0) {
       fault = "answered true with another result than with separate arrays";

@@ -24,7 +24,8 @@
 //                                each call either refuses with every byte of
 //                                the three unchanged, or answers true with
 //                                dst holding the separate-array result bit
-//                                for bit;
+//                                for bit; arrays laid end to end (touching,
+//                                not overlapping) must give that result;
 //   CheckInPlaceLongerDst(fn, n, inverse)
 //                                dst begins at src's first element but holds
 //                                n + 3 elements: the transform is right and

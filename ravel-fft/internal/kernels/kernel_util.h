@@ -46,21 +46,24 @@ inline T MulTwiddle(T a, T w) {
   }
 }
 
-// Overlap(a, b, n): the first n elements from a and from b share memory
-// (compared as addresses, so unrelated arrays are fine to pass).
+// Overlap(a, b, n): the first n elements from a and from b share memory,
+// that is, the addresses differ by less than n elements (compared as
+// integers, so unrelated arrays are fine to pass). With d = a - b + n
+// elements in bytes, modulo 2^64, that is 0 < d < 2n, tested as one
+// unsigned compare of d - 1; n = 0 never overlaps.
 template <class T>
 inline bool Overlap(const T* a, const T* b, std::size_t n) {
-  const auto x = reinterpret_cast<std::uintptr_t>(a);
-  const auto y = reinterpret_cast<std::uintptr_t>(b);
   const std::uintptr_t bytes = n * sizeof(T);
-  return x < y + bytes && y < x + bytes;
+  const std::uintptr_t d =
+      reinterpret_cast<std::uintptr_t>(a) - reinterpret_cast<std::uintptr_t>(b) + bytes;
+  return (n != 0) & (d - 1 < 2 * bytes - 1);
 }
 
 // Clash(a, b, n): the first n elements from a and from b share memory
 // without beginning at the same element.
 template <class T>
 inline bool Clash(const T* a, const T* b, std::size_t n) {
-  return a != b && Overlap(a, b, n);
+  return (a != b) & Overlap(a, b, n);
 }
 
 // Aliased(n, dst, src, scratch): the first n elements of the three arrays
@@ -68,10 +71,10 @@ inline bool Clash(const T* a, const T* b, std::size_t n) {
 // without beginning at the same element, or scratch shares memory with dst
 // or with src. dst and src beginning at the same element is the in-place
 // call, which is served (through scratch where a transform needs it). A few
-// compares, made before anything is written.
+// integer operations and one branch, before anything is written.
 template <class T>
 inline bool Aliased(std::size_t n, const T* dst, const T* src, const T* scratch) {
-  return Clash(dst, src, n) || Overlap(scratch, dst, n) || Overlap(scratch, src, n);
+  return Clash(dst, src, n) | Overlap(scratch, dst, n) | Overlap(scratch, src, n);
 }
 
 // EntryCheck(dst, src, twiddle, scratch): the first steps every transform of
