@@ -38,7 +38,7 @@ bool Radix16(std::span<T> dst, std::span<const T> src, std::span<const T> twiddl
 template <Complex T, bool kInverse>
 bool Radix2(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
             std::span<T> scratch) {
-  if (util::Unserved(kN, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedLoadingScratch(kN, dst, src, twiddle, scratch)) return false;
   const T* tw = twiddle.data();
   const T* x = src.data();
   T* s = scratch.data();

@@ -43,11 +43,7 @@ inline std::array<T, 8> Butterfly8(const std::array<T, 8>& c, const Eighth<T>& w
 template <Complex T, bool kInverse>
 bool Radix8(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
             std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch) ||
-      util::Overlap<T>(scratch.data(), src.data(), kN) ||
-      util::Overlap<T>(scratch.data(), dst.data(), kN)) {
-    return false;
-  }
+  if (util::UnservedLoadingScratch(kN, dst, src, twiddle, scratch)) return false;
   const T* tw = twiddle.data();
   const Eighth<T> w{tw[64], tw[128], tw[192]};
   const T* x = src.data();

@@ -77,6 +77,25 @@ inline bool Aliased(std::size_t n, const T* dst, const T* src, const T* scratch)
   return Clash(dst, src, n) | Overlap(scratch, dst, n) | Overlap(scratch, src, n);
 }
 
+// ScratchClash(n, dst, src, scratch): scratch overlaps dst or src without
+// beginning at the same element. Alone it is the refusal of a transform that
+// reads all of src into locals before it stores anything, stores only its
+// result (into dst, or into scratch and then copies it to dst), so that dst
+// may lie anywhere over src and scratch at dst or src.
+template <class T>
+inline bool ScratchClash(std::size_t n, const T* dst, const T* src, const T* scratch) {
+  return Clash(scratch, dst, n) | Clash(scratch, src, n);
+}
+
+// ScratchOverlap(n, dst, src, scratch): scratch shares memory with dst or
+// src. Alone it is the refusal of a transform whose first stage reads all of
+// src into scratch and whose later stages work in scratch and dst, so that
+// dst may lie anywhere over src.
+template <class T>
+inline bool ScratchOverlap(std::size_t n, const T* dst, const T* src, const T* scratch) {
+  return Overlap(scratch, dst, n) | Overlap(scratch, src, n);
+}
+
 // EntryCheck(dst, src, twiddle, scratch): the first steps every transform of
 // this folder takes. An empty transform is done; spans shorter than n, or
 // arrays overlapping as Aliased describes, refuse (nothing written); a single
@@ -119,14 +138,22 @@ inline bool Unserved(std::size_t n, std::span<T> dst, std::span<const T> src,
 
 // UnservedReadingFirst(n, dst, src, twiddle, scratch): the refusal of the
 // codelets that read all of src (into locals, or by a copy into scratch)
-// before they write dst, so that dst may overlap src anywhere: TooShort, or
-// scratch overlapping dst or src without beginning at the same element.
+// before they write dst: TooShort, or ScratchClash.
 template <Complex T>
 inline bool UnservedReadingFirst(std::size_t n, std::span<T> dst, std::span<const T> src,
                                  std::span<const T> twiddle, std::span<T> scratch) {
-  const T* x = scratch.data();
-  return TooShort(n, dst, src, twiddle, scratch) || Clash<T>(x, dst.data(), n) ||
-         Clash<T>(x, src.data(), n);
+  return TooShort(n, dst, src, twiddle, scratch) ||
+         ScratchClash<T>(n, dst.data(), src.data(), scratch.data());
+}
+
+// UnservedLoadingScratch(n, dst, src, twiddle, scratch): the refusal of the
+// codelets whose first stage reads all of src into scratch: TooShort, or
+// ScratchOverlap.
+template <Complex T>
+inline bool UnservedLoadingScratch(std::size_t n, std::span<T> dst, std::span<const T> src,
+                                   std::span<const T> twiddle, std::span<T> scratch) {
+  return TooShort(n, dst, src, twiddle, scratch) ||
+         ScratchOverlap<T>(n, dst.data(), src.data(), scratch.data());
 }
 
 // SameStart(dst, src): dst begins at src's first element, so writing dst

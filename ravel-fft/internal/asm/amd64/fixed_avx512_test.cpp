@@ -41,7 +41,7 @@ using fixedtest::RunsAVX2;
 template <fftypes::Complex T, std::size_t N, FixedSizeBody<T>* kBody,
           fftypes::CodeletFunc<T> kPortable>
 bool Emulated(std::span<T> d, std::span<const T> s, std::span<const T> w, std::span<T> x) {
-  return RunFixedSize<T, N, kBody, kPortable, ProcessorRunsAll>(d, s, w, x);
+  return RunFixedSize<T, N, kBody, kPortable, ProcessorRunsAll, kAVX512Overlap<T, N>>(d, s, w, x);
 }
 
 std::function<bool(std::size_t)> None() {

@@ -26,7 +26,12 @@
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_KERNELS_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_KERNELS_H_
 
+#include <cstddef>
+#include <type_traits>
+
 #include "ravel-fft/internal/asm/amd64/amd64.h"
+#include "ravel-fft/internal/asm/amd64/processor.h"
+#include "ravel-fft/internal/fftypes/fftypes.h"
 
 namespace ravel::fft::asm_amd64 {
 
@@ -123,6 +128,16 @@ KernelSignature128 ForwardAVX512Size64Radix4Complex128Asm;
 KernelSignature128 InverseAVX512Size64Radix4Complex128Asm;
 KernelSignature128 ForwardAVX512Size128Radix4Then2Complex128Asm;
 KernelSignature128 InverseAVX512Size128Radix4Then2Complex128Asm;
+
+// kAVX512Overlap<T, N>: the overlapping arrays the AVX-512 body of N points
+// serves (FixedSizeOverlap, processor.h): any for the bodies that hold the
+// whole transform in registers, in place only for the two that work through
+// scratch (256 points single, 128 points double precision). The kernels and
+// the tests of the bodies' emulated copy both take it from here.
+template <fftypes::Complex T, std::size_t N>
+inline constexpr FixedSizeOverlap kAVX512Overlap =
+    (std::is_same_v<T, Complex64> ? N == 256 : N == 128) ? FixedSizeOverlap::kInPlace
+                                                         : FixedSizeOverlap::kAny;
 
 // 32768 points with a permutation table: SSE3 single precision, SSE2 double
 // precision.

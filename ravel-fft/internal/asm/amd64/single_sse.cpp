@@ -74,11 +74,13 @@ bool generic(Out64 dst, In64 src, In64 twiddle, Out64 scratch) {
 
 bool ForwardSSE2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 4, sse2_single::Forward4Radix4,
-                      kernels::forwardDIT4Radix4Complex64, ProcessorRunsAll>(d, s, w, x);
+                      kernels::forwardDIT4Radix4Complex64, ProcessorRunsAll,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseSSE2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 4, sse2_single::Inverse4Radix4,
-                      kernels::inverseDIT4Radix4Complex64, ProcessorRunsAll>(d, s, w, x);
+                      kernels::inverseDIT4Radix4Complex64, ProcessorRunsAll,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 
 bool ForwardSSE3Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
@@ -99,11 +101,11 @@ bool InverseSSE3Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
 }
 bool ForwardSSE3Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, sse3_single::Forward8Radix8, kernels::forwardDIT8Radix8Complex64,
-                      ProcessorRunsSSE3>(d, s, w, x);
+                      ProcessorRunsSSE3, FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool InverseSSE3Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, sse3_single::Inverse8Radix8, kernels::inverseDIT8Radix8Complex64,
-                      ProcessorRunsSSE3>(d, s, w, x);
+                      ProcessorRunsSSE3, FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool ForwardSSE3Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 16, sse3_single::Forward16Radix16, kernels::forwardDIT16Radix16Complex64,
