@@ -197,7 +197,10 @@ bool inverseRadix4AVX2FusedComplex128(std::span<Complex128> dst, std::span<const
 // 384 points = 3 x 128. twiddle is the plain 384-point table (entries k and
 // 2k for k < 128 are read). Refused, before anything is written or any
 // pooled array is taken, when dst, src, twiddle or scratch holds fewer than
-// 384 elements. The 128-point sub-transforms never refuse what these
+// 384 elements, or when scratch overlaps dst or src without beginning at the
+// same element (all of src is read, into scratch or a pooled array, before
+// dst is written, so dst may lie anywhere over src). The 128-point
+// sub-transforms never refuse what these
 // codelets pass them; if one did, that is a broken contract (base::Fault).
 // The two 384-element and 128-element work arrays come from pools shared by
 // all calls of a precision (allocated on first use only).
