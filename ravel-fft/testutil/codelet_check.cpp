@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -22,6 +25,29 @@ T Marker() {
 template <class T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+// ReadSetProbes(n, reads): the entries of the read set CheckTwiddleReadSet
+// changes one by one: all of them up to a budget of about 2^20/n calls (at
+// least 256), else the first and the last, evenly spaced ones and every
+// multiple of n/16 (the entries a routine might replace by a constant).
+std::vector<std::size_t> ReadSetProbes(std::size_t n,
+                                       const std::function<bool(std::size_t)>& reads) {
+  std::vector<std::size_t> listed;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (reads(k)) listed.push_back(k);
+  }
+  const std::size_t budget = std::max<std::size_t>(256, (std::size_t{1} << 20) / n);
+  if (listed.size() <= budget) return listed;
+  std::vector<std::size_t> probes;
+  for (std::size_t i = 0; i < budget; ++i) {
+    probes.push_back(listed[i * (listed.size() - 1) / (budget - 1)]);
+  }
+  const std::size_t sixteenth = std::max<std::size_t>(1, n / 16);
+  for (const std::size_t k : listed) {
+    if (k % sixteenth == 0) probes.push_back(k);
+  }
+  return probes;
 }
 
 }  // namespace
@@ -67,15 +93,97 @@ template <fftypes::Complex T>
       !fn(std::span<T>(b), std::span<const T>(src), holed, scratch)) {
     return ::testing::AssertionFailure() << "n=" << n << ": the routine refused";
   }
-  (void)inverse;
+  const char* direction = inverse ? " inverse" : " forward";
   for (std::size_t i = 0; i < n; ++i) {
     if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
-      return ::testing::AssertionFailure() << "n=" << n << (inverse ? " inverse" : " forward")
-                                           << ": output " << i
+      return ::testing::AssertionFailure() << "n=" << n << direction << ": output " << i
                                            << " depends on a twiddle entry outside the read set";
     }
   }
+  for (const std::size_t k : ReadSetProbes(n, reads)) {
+    std::vector<T> changed = full;
+    changed[k] = T(R(0.5), R(0.25));
+    if (!fn(std::span<T>(b), std::span<const T>(src), changed, scratch)) {
+      return ::testing::AssertionFailure() << "n=" << n << ": the routine refused";
+    }
+    if (SameBytes(a, b)) {
+      return ::testing::AssertionFailure() << "n=" << n << direction << ": entry " << k
+                                           << " of the read set does not change the output";
+    }
+  }
   return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+// AliasShape: where dst, src and scratch begin in one arena of 5n elements,
+// in elements from its start. Position n is src's usual place (so that one
+// element or half the length before it is still inside), and 3n holds an
+// array that overlaps neither of the others. The shapes marked apart only
+// touch (one array ends where the next begins) and must be served.
+struct AliasShape {
+  const char* name;
+  std::size_t dst, src, scratch;
+  bool apart = false;
+};
+
+std::vector<AliasShape> AliasShapes(std::size_t n) {
+  const std::size_t b = n, h = n / 2, far = 3 * n;
+  return {
+      {"dst = src = scratch", b, b, b},
+      {"dst = src - 1", b - 1, b, far},
+      {"dst = src + 1", b + 1, b, far},
+      {"dst = src - n/2", b - h, b, far},
+      {"dst = src + n/2", b + h, b, far},
+      {"scratch = dst", b, far, b},
+      {"scratch = dst + 1", b, far, b + 1},
+      {"scratch = dst - n/2", b, far, b - h},
+      {"scratch = src", far, b, b},
+      {"scratch = src + 1", far, b, b + 1},
+      {"scratch = src - 1", far, b, b - 1},
+      {"dst = src, scratch = src + 1", b, b, b + 1},
+      {"dst = src, scratch = src - n/2", b, b, b - h},
+      {"src, dst, scratch end to end", 2 * n, b, far, true},
+      {"scratch, src, dst end to end", 2 * n, b, 0, true},
+  };
+}
+
+}  // namespace
+
+template <fftypes::Complex T>
+::testing::AssertionResult CheckAliasing(const fftypes::Kernel<T>& fn, std::size_t n) {
+  if (n < 2) return ::testing::AssertionFailure() << "CheckAliasing needs n >= 2";
+  const std::vector<T> x = Noise<T>(n, 9);
+  const std::vector<T> twiddle = TwiddleTable<T>(n);
+  std::vector<T> want(n), scratch(n);
+  if (!fn(std::span<T>(want), std::span<const T>(x), twiddle, std::span<T>(scratch))) {
+    return ::testing::AssertionFailure() << "n=" << n << ": separate arrays refused";
+  }
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  bool failed = false;
+  std::vector<T> arena(5 * n);
+  for (const AliasShape& shape : AliasShapes(n)) {
+    std::fill(arena.begin(), arena.end(), Marker<T>());
+    std::copy(x.begin(), x.end(), arena.begin() + static_cast<std::ptrdiff_t>(shape.src));
+    const std::vector<T> before = arena;
+    T* base = arena.data();
+    const bool ok = fn(std::span<T>(base + shape.dst, n), std::span<const T>(base + shape.src, n),
+                       twiddle, std::span<T>(base + shape.scratch, n));
+    const char* fault = nullptr;
+    if (!ok && shape.apart) {
+      fault = "refused arrays that do not overlap";
+    } else if (!ok && !SameBytes(arena, before)) {
+      fault = "refused but wrote";
+    } else if (ok && std::memcmp(base + shape.dst, want.data(), n * sizeof(T)) != 0) {
+      fault = "answered true with another result than with separate arrays";
+    }
+    if (fault != nullptr) {
+      if (!failed) result = ::testing::AssertionFailure() << "n=" << n;
+      failed = true;
+      result << "\n  " << shape.name << ": " << fault;
+    }
+  }
+  return result;
 }
 
 template <fftypes::Complex T>
@@ -136,6 +244,8 @@ void RunOnSmallStack(const std::function<void()>& body, std::size_t bytes) {
                                                        std::size_t);                         \
   template ::testing::AssertionResult CheckTwiddleReadSet<T>(                                \
       const fftypes::Kernel<T>&, std::size_t, bool, const std::function<bool(std::size_t)>&); \
+  template ::testing::AssertionResult CheckAliasing<T>(const fftypes::Kernel<T>&,            \
+                                                       std::size_t);                         \
   template ::testing::AssertionResult CheckInPlaceLongerDst<T>(const fftypes::Kernel<T>&,    \
                                                                std::size_t, bool, double);
 RAVEL_CODELET_CHECKS(fftypes::Complex64)

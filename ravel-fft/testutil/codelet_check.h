@@ -8,9 +8,24 @@
 //                                short: false, and dst, src and scratch keep
 //                                their bytes (marker buffers);
 //   CheckTwiddleReadSet(fn, n, inverse, reads)
-//                                entries k of the plain n-point table with
-//                                reads(k) false are NaN: the output is bit for
-//                                bit the one with the full table;
+//                                the routine reads exactly the entries k of
+//                                the plain n-point table with reads(k) true:
+//                                with every other entry NaN the output is bit
+//                                for bit the one with the full table, and
+//                                changing any one entry of the set changes
+//                                the output (a set of more than max(256,
+//                                2^20/n) entries is probed at its first and
+//                                last, evenly spaced ones to that count and
+//                                every multiple of n/16 in it);
+//   CheckAliasing(fn, n)         dst, src and scratch laid over one another
+//                                (the same array; dst one element or half the
+//                                length before or after src; scratch at,
+//                                just past or half way into dst or src):
+//                                each call either refuses with every byte of
+//                                the three unchanged, or answers true with
+//                                dst holding the separate-array result bit
+//                                for bit; arrays laid end to end (touching,
+//                                not overlapping) must give that result;
 //   CheckInPlaceLongerDst(fn, n, inverse)
 //                                dst begins at src's first element but holds
 //                                n + 3 elements: the transform is right and
@@ -39,6 +54,9 @@ template <fftypes::Complex T>
 ::testing::AssertionResult CheckTwiddleReadSet(const fftypes::Kernel<T>& fn, std::size_t n,
                                                bool inverse,
                                                const std::function<bool(std::size_t)>& reads);
+
+template <fftypes::Complex T>
+::testing::AssertionResult CheckAliasing(const fftypes::Kernel<T>& fn, std::size_t n);
 
 template <fftypes::Complex T>
 ::testing::AssertionResult CheckInPlaceLongerDst(const fftypes::Kernel<T>& fn, std::size_t n,

@@ -281,6 +281,13 @@ struct RowTables {
     const auto& t = inv ? inverse : forward;
     return t.empty() ? plain.span() : t.span();
   }
+  // Bind(row, inv): the row's routine of one direction with that table in
+  // place of whatever table the caller passes.
+  fftypes::Kernel<T> Bind(const CodeletRow<T>& row, bool inv) const {
+    const fftypes::CodeletFunc<T> fn = inv ? row.Inverse : row.Forward;
+    return [fn, table = For(inv)](std::span<T> dst, std::span<const T> src, std::span<const T>,
+                                  std::span<T> scratch) { return fn(dst, src, table, scratch); };
+  }
 };
 
 template <Complex T>
@@ -312,14 +319,28 @@ TYPED_TEST(CodeletRegistrationTest, EveryRowTransformsWithItsTables) {
     const RowTables<T> tables = MakeTables(row);
     const std::size_t n = static_cast<std::size_t>(row.Size);
     for (bool inv : {false, true}) {
-      const std::span<const T> table = tables.For(inv);
-      const fftypes::CodeletFunc<T> fn = inv ? row.Inverse : row.Forward;
-      const fftypes::Kernel<T> withTable = [fn, table](std::span<T> dst, std::span<const T> src,
-                                                       std::span<const T>, std::span<T> scratch) {
-        return fn(dst, src, table, scratch);
-      };
+      const fftypes::Kernel<T> withTable = tables.Bind(row, inv);
       EXPECT_TRUE(testutil::CheckTransform<T>(withTable, n, inv, /*in_place=*/false));
       EXPECT_TRUE(testutil::CheckTransform<T>(withTable, n, inv, /*in_place=*/true));
+    }
+  }
+}
+
+// Every row with dst, src and scratch overlapping one another (the shapes of
+// CheckAliasing): a refusal that writes nothing, or the separate-array
+// result. Rows of a level this processor lacks are skipped here; the
+// AVX-512 ones run through their emulated copy in the kernels' own tests.
+TYPED_TEST(CodeletRegistrationTest, OverlappingArraysAreRefusedOrServed) {
+  using T = TypeParam;
+  const cpu::Features real = cpu::DetectFeatures();
+  for (const CodeletRow<T>& row : AllRows<T>()) {
+    SCOPED_TRACE(std::string(row.Signature));
+    if (!Runnable(row, real)) continue;
+    const RowTables<T> tables = MakeTables(row);
+    for (bool inv : {false, true}) {
+      const fftypes::Kernel<T> withTable = tables.Bind(row, inv);
+      EXPECT_TRUE(testutil::CheckAliasing<T>(withTable, static_cast<std::size_t>(row.Size)))
+          << (inv ? "inverse" : "forward");
     }
   }
 }

@@ -27,7 +27,8 @@
 // n = src.size(). A refusal answers false before anything is written. dst may
 // begin at src's first element (in place): the routine then works in scratch.
 // Only dst[0, n) is written; an inverse scales exactly those n results by
-// 1/n. scratch must not overlap src or dst.
+// 1/n. Other overlaps (dst and src at different starts, scratch over dst or
+// src) are refused, nothing written.
 //
 // The SIMD drivers (names with AVX2 / AVX512) check the size and hand the
 // whole transform to one kernel of asm/amd64/radix_passes.h; they use the
@@ -196,7 +197,10 @@ bool inverseRadix4AVX2FusedComplex128(std::span<Complex128> dst, std::span<const
 // 384 points = 3 x 128. twiddle is the plain 384-point table (entries k and
 // 2k for k < 128 are read). Refused, before anything is written or any
 // pooled array is taken, when dst, src, twiddle or scratch holds fewer than
-// 384 elements. The 128-point sub-transforms never refuse what these
+// 384 elements, or when scratch overlaps dst or src without beginning at the
+// same element (all of src is read, into scratch or a pooled array, before
+// dst is written, so dst may lie anywhere over src). The 128-point
+// sub-transforms never refuse what these
 // codelets pass them; if one did, that is a broken contract (base::Fault).
 // The two 384-element and 128-element work arrays come from pools shared by
 // all calls of a precision (allocated on first use only).

@@ -23,8 +23,12 @@
 // conjugate what they read and scale exactly the n results by 1/n (real and
 // imaginary part each multiplied by the exact power of two, never as a complex
 // product). dst may be src, or begin at src's first element with a longer
-// length (in place). scratch must not overlap dst or src, except where the
-// 1024-point codelets say otherwise.
+// length (in place). Other overlaps (dst and src at different starts,
+// scratch over dst or src) are refused like short spans, except where a
+// codelet serves them: the 16-point radix-16 pair takes any overlap; the
+// 16-point radix-4 pair dst anywhere over src and scratch at dst or src; the
+// 16-point radix-2 and 512-point radix-8 pairs dst anywhere over src; the
+// 512- and 1024-point matrices scratch at src (forward) or at dst (inverse).
 //
 // Arithmetic is in the element precision: each complex product is four
 // products and two sums, each rounded on its own, without fused multiply-add,

@@ -56,7 +56,14 @@ bool Reads512Mixed16x32(std::size_t k) {
 bool Reads1024Mixed32x32(std::size_t k) {
   return (k % 32 == 0 && k / 32 <= 15) || IsProduct(k, 32, 32);
 }
-bool Reads4096SixStep(std::size_t k) { return k % 64 == 0 || IsProduct(k, 64, 64); }
+// The six-step codelet hands entries 64j to its 64-point radix-4 rows, which
+// read the j below 16, the even ones to 30 and the multiples of 3 to 45.
+bool Reads64Radix4(std::size_t j) {
+  return j < 16 || (j % 2 == 0 && j <= 30) || (j % 3 == 0 && j <= 45);
+}
+bool Reads4096SixStep(std::size_t k) {
+  return (k % 64 == 0 && Reads64Radix4(k / 64)) || IsProduct(k, 64, 64);
+}
 
 struct Family {
   const char* name;
@@ -416,9 +423,7 @@ TYPED_TEST(CodeletsRadix2Test, Unscaled64PointInverse) {
     EXPECT_TRUE(SameBits(T(a[k].real() / R(64), a[k].imag() / R(64)), b[k])) << k;
   }
   EXPECT_TRUE(testutil::CheckRefusals<T>(noscale, 64));
-  EXPECT_TRUE(testutil::CheckTwiddleReadSet<T>(noscale, 64, true, [](std::size_t k) {
-    return k < 16 || (k % 2 == 0 && k <= 30) || (k % 3 == 0 && k <= 45);
-  }));
+  EXPECT_TRUE(testutil::CheckTwiddleReadSet<T>(noscale, 64, true, Reads64Radix4));
 
   ASSERT_TRUE(forward(spectrum, x, tw, scratch));
   ASSERT_TRUE(noscale(spectrum, spectrum, tw, scratch));

@@ -20,7 +20,12 @@
 // conjugate what they read and scale exactly the n results by 1/n (real and
 // imaginary part each multiplied by the exact power of two). dst may begin at
 // src's first element (in place): the routine then works in scratch and
-// copies the result into dst. scratch must not overlap dst or src.
+// copies the result into dst. Other overlaps (dst and src at different
+// starts, scratch over dst or src) are refused like short spans; the 4- and
+// 8-point routines, which read all of src before they write, also take dst
+// anywhere over src and scratch at dst or src, and the 128-, 32768- and
+// 65536-point routines, whose first stage reads all of src into scratch,
+// dst anywhere over src.
 //
 // Arithmetic is in the element precision: each complex product is four
 // products and two sums, each rounded on its own, without fused multiply-add;

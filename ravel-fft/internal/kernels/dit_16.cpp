@@ -38,7 +38,7 @@ bool Radix16(std::span<T> dst, std::span<const T> src, std::span<const T> twiddl
 template <Complex T, bool kInverse>
 bool Radix2(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
             std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedLoadingScratch(kN, dst, src, twiddle, scratch)) return false;
   const T* tw = twiddle.data();
   const T* x = src.data();
   T* s = scratch.data();
@@ -88,7 +88,7 @@ bool Radix2(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle
 template <Complex T, bool kInverse>
 bool Radix4(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
             std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedReadingFirst(kN, dst, src, twiddle, scratch)) return false;
   const T* tw = twiddle.data();
   std::array<T, 16> stage1;
   for (std::size_t j = 0; j < 4; ++j) {

@@ -21,7 +21,7 @@ constexpr std::size_t kN = 32;
 template <Complex T, bool kInverse>
 bool Radix4Then2(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                  std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::Unserved(kN, dst, src, twiddle, scratch)) return false;
   const bool in_place = util::SameStart(dst, src);
   T* work = in_place ? scratch.data() : dst.data();
   const T* tw = twiddle.data();
@@ -62,7 +62,7 @@ bool Radix4Then2(std::span<T> dst, std::span<const T> src, std::span<const T> tw
 template <Complex T, bool kInverse>
 bool Radix32(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
              std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::Unserved(kN, dst, src, twiddle, scratch)) return false;
   const bool in_place = util::SameStart(dst, src);
   T* work = in_place ? scratch.data() : dst.data();
   const T* tw = twiddle.data();

@@ -209,7 +209,7 @@ static_assert(kThird<float> == 0x1.555556p-2f);
 template <class Steps, Complex T>
 bool forward384(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                 std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedReadingFirst(kN, dst, src, twiddle, scratch)) return false;
   const std::span<T> s = scratch.first(kN);
   if (static_cast<const T*>(s.data()) != src.data()) std::copy_n(src.data(), kN, s.data());
   Steps::template radix3<false>(s);
@@ -233,7 +233,7 @@ bool forward384(std::span<T> dst, std::span<const T> src, std::span<const T> twi
 template <class Steps, Complex T>
 bool inverse384(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                 std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedReadingFirst(kN, dst, src, twiddle, scratch)) return false;
   pooled<T, kN> in(dit384OutPool<T>());
   const std::span<T> de = in.all();
   for (std::size_t k = 0; k < kRow; ++k) {

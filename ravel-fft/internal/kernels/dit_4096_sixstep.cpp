@@ -28,7 +28,7 @@ constexpr std::size_t kN = kRow * kRow;
 template <Complex T>
 bool InverseNoScale64(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                       std::span<T> scratch) {
-  if (util::TooShort(kRow, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedReadingFirst(kRow, dst, src, twiddle, scratch)) return false;
   const T* tw = twiddle.data();
   const T* x = src.data();
   std::array<T, kRow> a;
@@ -99,7 +99,7 @@ void Rows(T* data, std::span<const T> row_table, std::span<T> row_scratch) {
 template <Complex T, bool kInverse>
 bool SixStep(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
              std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::Unserved(kN, dst, src, twiddle, scratch)) return false;
   const T* tw = twiddle.data();
   T* d = dst.data();
   T* s = scratch.data();

@@ -20,7 +20,7 @@ template <Complex T, bool kInverse>
 bool Dit4(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
           std::span<T> scratch) {
   constexpr std::size_t n = 4;
-  if (util::TooShort(n, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedReadingFirst(n, dst, src, twiddle, scratch)) return false;
   const T x0 = src[0], x1 = src[1], x2 = src[2], x3 = src[3];
   std::array<T, 4> y =
       kInverse ? butterfly4Inverse<T>(x0, x1, x2, x3) : butterfly4Forward<T>(x0, x1, x2, x3);

@@ -38,11 +38,12 @@ inline std::array<T, 8> Butterfly8(const std::array<T, 8>& c, const Eighth<T>& w
 // Radix8: stage 1 loads src through the table into scratch, stage 2 runs in
 // place in scratch, stage 3 reads scratch and writes dst. Every butterfly
 // writes the positions it read, so no stage needs an array of its own, and
-// src is read in full before dst is written.
+// src is read in full before dst is written: dst may overlap src anywhere,
+// scratch must be apart from both.
 template <Complex T, bool kInverse>
 bool Radix8(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
             std::span<T> scratch) {
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedLoadingScratch(kN, dst, src, twiddle, scratch)) return false;
   const T* tw = twiddle.data();
   const Eighth<T> w{tw[64], tw[128], tw[192]};
   const T* x = src.data();

@@ -35,7 +35,7 @@ template <Complex T, bool kInverse, Form F>
 bool Dit8(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
           std::span<T> scratch) {
   constexpr std::size_t n = 8;
-  if (util::TooShort(n, dst, src, twiddle, scratch)) return false;
+  if (util::UnservedReadingFirst(n, dst, src, twiddle, scratch)) return false;
   const T x0 = src[0], x1 = src[1], x2 = src[2], x3 = src[3];
   const T x4 = src[4], x5 = src[5], x6 = src[6], x7 = src[7];
   const T w1 = twiddle[1], w2 = twiddle[2], w3 = twiddle[3];

@@ -28,7 +28,7 @@ using fftypes::Complex;
 template <Complex T, bool kInverse, std::size_t N, int kPlainThrough>
 bool Radix2(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
             std::span<T> scratch, std::span<const std::int64_t, N> perm) {
-  if (util::TooShort(N, dst, src, twiddle, scratch)) return false;
+  if (util::Unserved(N, dst, src, twiddle, scratch)) return false;
   constexpr bool kLocal = N <= 64;
   std::array<T, kLocal ? N : 1> local;
   const bool in_place = util::SameStart(dst, src);

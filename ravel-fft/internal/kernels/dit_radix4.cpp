@@ -165,7 +165,13 @@ bool Run(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle, s
   static_assert(!S.then2 || S.scaling == Scaling::kAfterCopy,
                 "radix 4 then 2 scales after its radix-2 pass");
   constexpr std::size_t n = S.n;
-  if (util::TooShort(n, dst, src, twiddle, scratch)) return false;
+  // The routes from scratch read all of src into scratch first, so dst may
+  // lie anywhere over src; the others load into dst unless in place.
+  if constexpr (S.route == Route::kAlternateFromScratch) {
+    if (util::UnservedLoadingScratch(n, dst, src, twiddle, scratch)) return false;
+  } else {
+    if (util::Unserved(n, dst, src, twiddle, scratch)) return false;
+  }
 
   // first: the buffer the load writes; other: the one the next pass writes.
   T* first = scratch.data();

@@ -212,14 +212,21 @@ inline void LinePass(T* out, const T* work, const T* tw) {
 // columns of kCols) and so undoes the forward's index maps; with
 // kResultInWork its last pass writes scratch in place and the result is
 // copied to dst unless dst begins at scratch's first element, otherwise the
-// last pass writes dst. Any span shorter than n: false, nothing written.
+// last pass writes dst. Any span shorter than n: false, nothing written; so
+// also for arrays the passes cannot share: the forward takes scratch at src
+// or apart from it, and dst apart from scratch (src is read in full by the
+// first pass, so dst may overlap it anywhere); the inverse takes scratch
+// apart from src, and dst at scratch or apart from it.
 template <Complex T, bool kInverse, std::size_t kCols, std::size_t kRows, bool kResultInWork>
 bool Matrix(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
             std::span<T> scratch) {
   constexpr std::size_t kN = kCols * kRows;
-  if (util::TooShort(kN, dst, src, twiddle, scratch)) return false;
-  const T* tw = twiddle.data();
   T* work = scratch.data();
+  const bool unserved =
+      kInverse ? util::Overlap<T>(work, src.data(), kN) || util::Clash<T>(dst.data(), work, kN)
+               : util::Overlap<T>(dst.data(), work, kN) || util::Clash<T>(work, src.data(), kN);
+  if (util::TooShort(kN, dst, src, twiddle, scratch) || unserved) return false;
+  const T* tw = twiddle.data();
   if constexpr (!kInverse) {
     ColumnPass<T, false, kCols, kRows>(work, src.data(), tw);
     LinePass<T, false, kCols, kRows>(dst.data(), work, tw);

@@ -94,6 +94,7 @@ bool fourStepTransform(std::span<T> dst, std::span<const T> src, std::span<const
   // anything is written: the buffer lengths, and the row lengths, which the
   // Stockham row transforms accept only as powers of two.
   if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
+  if (util::Aliased<T>(n, dst.data(), src.data(), scratch.data())) return false;
   if (!math::IsPowerOf2(n1) || !math::IsPowerOf2(static_cast<std::int64_t>(b))) return false;
   const std::int64_t rows1 = n1;
   const std::int64_t rows2 = static_cast<std::int64_t>(b);

@@ -13,11 +13,11 @@
 // dst[0] = src[0]. n <= 3 or not a power of two: false. Every refusal comes
 // before anything is written. twiddle is the plain forward table of at least
 // n entries (the inverse conjugates it). scratch holds at least n elements,
-// all used, and overlaps neither dst nor src; its contents on return are
+// all used; its contents on return are
 // unspecified. Only dst[0, n) is read or written (dst also holds the second
 // pass's row table and row scratch). A dst beginning at src's first element
-// is taken as in place; otherwise dst and src must not overlap, and src is
-// only read.
+// is taken as in place; otherwise src is only read. dst and src overlapping
+// at different starts, or scratch overlapping either, are refused.
 //
 // Each inverse row pass scales by 1/(its row length), so the inverse is
 // scaled by 1/n in all. Single precision forms the twiddle product from

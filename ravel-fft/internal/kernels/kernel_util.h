@@ -1,13 +1,15 @@
 // File: ravel-fft/internal/kernels/kernel_util.h
 //
 // Small inline helpers shared by the portable transforms of this folder: the
-// two product rules, the in-place test and the inverse scaling. Everything is
-// written out so that the order and grouping of every operation is fixed (the
-// build disables contraction into fused multiply-add).
+// two product rules, the entry checks (lengths and overlapping arrays), the
+// in-place test and the inverse scaling. Everything is written out so that
+// the order and grouping of every operation is fixed (the build disables
+// contraction into fused multiply-add).
 #ifndef RAVEL_FFT_INTERNAL_KERNELS_KERNEL_UTIL_H_
 #define RAVEL_FFT_INTERNAL_KERNELS_KERNEL_UTIL_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -44,17 +46,69 @@ inline T MulTwiddle(T a, T w) {
   }
 }
 
+// Overlap(a, b, n): the first n elements from a and from b share memory,
+// that is, the addresses differ by less than n elements (compared as
+// integers, so unrelated arrays are fine to pass). With d = a - b + n
+// elements in bytes, modulo 2^64, that is 0 < d < 2n, tested as one
+// unsigned compare of d - 1; n = 0 never overlaps.
+template <class T>
+inline bool Overlap(const T* a, const T* b, std::size_t n) {
+  const std::uintptr_t bytes = n * sizeof(T);
+  const std::uintptr_t d =
+      reinterpret_cast<std::uintptr_t>(a) - reinterpret_cast<std::uintptr_t>(b) + bytes;
+  return (n != 0) & (d - 1 < 2 * bytes - 1);
+}
+
+// Clash(a, b, n): the first n elements from a and from b share memory
+// without beginning at the same element.
+template <class T>
+inline bool Clash(const T* a, const T* b, std::size_t n) {
+  return (a != b) & Overlap(a, b, n);
+}
+
+// Aliased(n, dst, src, scratch): the first n elements of the three arrays
+// overlap in a way the transforms do not serve: dst and src share memory
+// without beginning at the same element, or scratch shares memory with dst
+// or with src. dst and src beginning at the same element is the in-place
+// call, which is served (through scratch where a transform needs it). A few
+// integer operations and one branch, before anything is written.
+template <class T>
+inline bool Aliased(std::size_t n, const T* dst, const T* src, const T* scratch) {
+  return Clash(dst, src, n) | Overlap(scratch, dst, n) | Overlap(scratch, src, n);
+}
+
+// ScratchClash(n, dst, src, scratch): scratch overlaps dst or src without
+// beginning at the same element. Alone it is the refusal of a transform that
+// reads all of src into locals before it stores anything, stores only its
+// result (into dst, or into scratch and then copies it to dst), so that dst
+// may lie anywhere over src and scratch at dst or src.
+template <class T>
+inline bool ScratchClash(std::size_t n, const T* dst, const T* src, const T* scratch) {
+  return Clash(scratch, dst, n) | Clash(scratch, src, n);
+}
+
+// ScratchOverlap(n, dst, src, scratch): scratch shares memory with dst or
+// src. Alone it is the refusal of a transform whose first stage reads all of
+// src into scratch and whose later stages work in scratch and dst, so that
+// dst may lie anywhere over src.
+template <class T>
+inline bool ScratchOverlap(std::size_t n, const T* dst, const T* src, const T* scratch) {
+  return Overlap(scratch, dst, n) | Overlap(scratch, src, n);
+}
+
 // EntryCheck(dst, src, twiddle, scratch): the first steps every transform of
-// this folder takes. An empty transform is done; spans shorter than n refuse
-// (nothing written); a single point is copied, as it is its own transform
-// (forward and inverse, 1/n being 1). Otherwise nullopt: n = src.size() is at
-// least 2 and the transform goes on.
+// this folder takes. An empty transform is done; spans shorter than n, or
+// arrays overlapping as Aliased describes, refuse (nothing written); a single
+// point is copied, as it is its own transform (forward and inverse, 1/n being
+// 1). Otherwise nullopt: n = src.size() is at least 2 and the transform goes
+// on.
 template <Complex T>
 inline std::optional<bool> EntryCheck(std::span<T> dst, std::span<const T> src,
                                       std::span<const T> twiddle, std::span<T> scratch) {
   const std::size_t n = src.size();
   if (n == 0) return true;
   if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
+  if (Aliased<T>(n, dst.data(), src.data(), scratch.data())) return false;
   if (n == 1) {
     dst[0] = src[0];
     return true;
@@ -63,12 +117,43 @@ inline std::optional<bool> EntryCheck(std::span<T> dst, std::span<const T> src,
 }
 
 // TooShort(n, dst, src, twiddle, scratch): one of the four spans holds fewer
-// than n elements, the fixed-size codelets' refusal (checked before anything
-// is written).
+// than n elements. Alone it is the refusal of a codelet that reads all of src
+// into locals before it writes dst and never touches scratch, so any overlap
+// is served.
 template <Complex T>
 inline bool TooShort(std::size_t n, std::span<T> dst, std::span<const T> src,
                      std::span<const T> twiddle, std::span<T> scratch) {
   return dst.size() < n || twiddle.size() < n || scratch.size() < n || src.size() < n;
+}
+
+// Unserved(n, dst, src, twiddle, scratch): the fixed-size codelets' refusal,
+// checked before anything is written: TooShort, or the arrays overlap as
+// Aliased describes.
+template <Complex T>
+inline bool Unserved(std::size_t n, std::span<T> dst, std::span<const T> src,
+                     std::span<const T> twiddle, std::span<T> scratch) {
+  return TooShort(n, dst, src, twiddle, scratch) ||
+         Aliased<T>(n, dst.data(), src.data(), scratch.data());
+}
+
+// UnservedReadingFirst(n, dst, src, twiddle, scratch): the refusal of the
+// codelets that read all of src (into locals, or by a copy into scratch)
+// before they write dst: TooShort, or ScratchClash.
+template <Complex T>
+inline bool UnservedReadingFirst(std::size_t n, std::span<T> dst, std::span<const T> src,
+                                 std::span<const T> twiddle, std::span<T> scratch) {
+  return TooShort(n, dst, src, twiddle, scratch) ||
+         ScratchClash<T>(n, dst.data(), src.data(), scratch.data());
+}
+
+// UnservedLoadingScratch(n, dst, src, twiddle, scratch): the refusal of the
+// codelets whose first stage reads all of src into scratch: TooShort, or
+// ScratchOverlap.
+template <Complex T>
+inline bool UnservedLoadingScratch(std::size_t n, std::span<T> dst, std::span<const T> src,
+                                   std::span<const T> twiddle, std::span<T> scratch) {
+  return TooShort(n, dst, src, twiddle, scratch) ||
+         ScratchOverlap<T>(n, dst.data(), src.data(), scratch.data());
 }
 
 // SameStart(dst, src): dst begins at src's first element, so writing dst

@@ -18,14 +18,17 @@ template <Complex T>
 using radix4Kernel = bool (*)(std::span<T>, std::span<const T>, std::span<const T>, std::span<T>,
                               std::span<const std::int32_t>, std::int64_t, bool, bool, Real<T>);
 
-// radix4Driver<kernel, kInverse, kFused>: n outside the size rule false;
-// everything else is the kernel's (its refusals included).
+// radix4Driver<kernel, kInverse, kFused>: n outside the size rule, or arrays
+// overlapping as util::Aliased describes, false; everything else is the
+// kernel's (its refusals included).
 template <Complex T, radix4Kernel<T> kKernel, bool kInverse, bool kFused>
 bool radix4Driver(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                   std::span<T> scratch) {
   const auto n = static_cast<std::int64_t>(src.size());
   const radix4AVX2LimitResult rule = radix4AVX2Limit(n);
-  if (!rule.ok) return false;
+  if (!rule.ok || util::Aliased<T>(src.size(), dst.data(), src.data(), scratch.data())) {
+    return false;
+  }
   const Real<T> scale = kInverse ? util::InverseScale<T>(src.size()) : Real<T>(1);
   return kKernel(dst, src, twiddle, scratch, radix4GroupIndices(n), rule.limit, kInverse, kFused,
                  scale);

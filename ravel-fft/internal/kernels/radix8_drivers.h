@@ -4,7 +4,9 @@
 // codelets (forwardRadix8AVX2Complex64 ... inverseRadix8AVX512Complex128 of
 // codelets_prepared.h) as one template over the pass kernel they hand the
 // whole transform to. A call refuses (false, nothing written) when n fails
-// kRule (the size rule with the driver's smallest n raised), else it passes
+// kRule (the size rule with the driver's smallest n raised) or the arrays
+// overlap as util::Aliased describes (the pass kernel works in dst or
+// scratch while src may still be read), else it passes
 // the shared group table of n (even when empty), the rule's limit, the
 // direction and the scale (1 forward, 1/n inverse, in the element's
 // precision) to kKernel and answers what the kernel answers; the kernel
@@ -36,7 +38,9 @@ bool Radix8Driver(std::span<T> dst, std::span<const T> src, std::span<const T> t
                   std::span<T> scratch) {
   const auto n = static_cast<std::int64_t>(src.size());
   const radix8LimitResult rule = kRule(n);
-  if (!rule.ok) return false;
+  if (!rule.ok || util::Aliased<T>(src.size(), dst.data(), src.data(), scratch.data())) {
+    return false;
+  }
   const fftypes::Real<T> scale =
       kInverse ? util::InverseScale<T>(src.size()) : fftypes::Real<T>(1);
   return kKernel(dst, src, twiddle, scratch, radix8GroupIndices(n), rule.limit, kInverse, scale);

@@ -35,6 +35,7 @@ struct radix8Prologue {
     rule = radix8Limit(n);
     if (!rule.ok) return;
     if (dst.size() < src.size() || scratch.size() < src.size()) return;
+    if (util::Aliased<T>(src.size(), dst.data(), src.data(), scratch.data())) return;
     if (static_cast<std::int64_t>(twiddle.size()) < twiddleSizeRadix8(n)) return;
     groups = radix8GroupIndices(n);
     if (static_cast<std::int64_t>(groups.size()) != n / 8) return;

@@ -11,12 +11,12 @@
 // dst[0] = src[0]. n not a perfect square, or its root not a power of two:
 // false. Every refusal comes before anything is written. twiddle is the plain
 // forward table of at least n entries (the inverse conjugates it). scratch
-// (at least n elements, overlapping neither dst nor src) holds the row
+// (at least n elements) holds the row
 // twiddle table (entry i = twiddle[i*m]) in [0, m) and the row transforms'
 // scratch in [m, 2m); its contents on return are unspecified. Only dst[0, n)
 // is read or written. A dst beginning at src's first element is taken as in
-// place (the input is already in the matrix); otherwise dst and src must not
-// overlap.
+// place (the input is already in the matrix); dst and src overlapping at
+// different starts, or scratch overlapping either, are refused.
 //
 // Each inverse row pass scales by 1/m, so the inverse is scaled by 1/n in
 // all. Single precision forms the twiddle product from operands widened to

@@ -14,7 +14,8 @@
 // beyond n is touched. When dst begins at src's first element (the same array,
 // or any dst sharing src's start) the recursion writes scratch[0, n) and the
 // result is copied into dst; otherwise it writes dst directly and scratch is
-// not touched. Any other overlap of dst and src is not supported.
+// not touched. Any other overlap of dst and src, and scratch overlapping
+// either, is refused (false, nothing written).
 //
 // Twiddles: entry step*j of the table is read as exp(-2 pi i j/n), with
 // step = twiddle.size() / n, so the plan's plain n-entry table (step 1) and a

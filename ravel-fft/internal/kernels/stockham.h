@@ -8,13 +8,13 @@
 //
 // All routines have the codelet contract (fftypes.h): n = src.size(); twiddle
 // is the plain forward table of at least n entries (only entries below n/2 are
-// read; the inverse conjugates them); scratch holds at least n elements and
-// overlaps neither dst nor src; the result is dst[0, n) and nothing beyond n
+// read; the inverse conjugates them); scratch holds at least n elements; the
+// result is dst[0, n) and nothing beyond n
 // is written. n = 0: true, nothing touched. dst, twiddle or scratch shorter
 // than n: false. n = 1: copy, also for the inverse. n not a power of two:
 // false. A refusal writes nothing. dst and src may be the same array (in
-// place: the first stage then writes scratch); any other overlap is not
-// supported. The inverse is scaled by 1/n (1.0/n rounded once to the element
+// place: the first stage then writes scratch); any other overlap of dst and
+// src, and scratch overlapping either, is refused. The inverse is scaled by 1/n (1.0/n rounded once to the element
 // precision, both parts scaled separately).
 //
 // Products: stockhamForward and stockhamInverse form the single-precision

@@ -16,7 +16,9 @@
 // is the plain n-point forward table exp(-2 pi i k/n) for both directions;
 // true means dst[0, n) holds the transform, an inverse scaled by 1/n. dst may
 // be the same span as src (the kernel then works in scratch and copies at the
-// end).
+// end). The fixed-size kernels and the whole-transform drivers refuse any
+// other overlap (dst and src at different starts, scratch over either) like
+// a short span, before writing anything.
 //
 // Fixed-size kernels (Forward/Inverse, level, SizeN, radix part, precision)
 // take only a src of exactly N elements; most also need dst, twiddle and

@@ -4,6 +4,8 @@
 // before its first write, in this order (n = src.size()):
 //   n = 0                                   done (true), nothing touched;
 //   dst, twiddle or scratch shorter than n  refuse (false);
+//   dst and src overlapping at different starts, or scratch overlapping
+//   either (kernels::util::Aliased)         refuse;
 //   a fifth table the driver tests, shorter than n
 //                                           refuse;
 //   n = 1                                   dst[0] = src[0], done (both
@@ -29,6 +31,7 @@
 #include <type_traits>
 
 #include "ravel-fft/internal/fftypes/fftypes.h"
+#include "ravel-fft/internal/kernels/kernel_util.h"
 
 namespace ravel::fft::asm_amd64 {
 
@@ -49,6 +52,9 @@ DriverStart StartDriver(std::span<T> dst, std::span<const T> src, std::span<cons
   const std::size_t n = src.size();
   if (n == 0) return DriverStart::kDone;
   if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return DriverStart::kRefuse;
+  if (kernels::util::Aliased<T>(n, dst.data(), src.data(), scratch.data())) {
+    return DriverStart::kRefuse;
+  }
   if (rule.testsTable && tableLength < n) return DriverStart::kRefuse;
   if (n == 1) {
     dst[0] = src[0];

@@ -6,8 +6,8 @@
 // (radix4_drivers_avx2.cpp) and the Stockham pairs of both precisions
 // (stockham_drivers_avx2.cpp). A body checks nothing and must only run on a
 // processor with AVX2 and FMA: the kernels (radix2_drivers.cpp,
-// radix4_drivers.cpp, stockham_drivers.cpp) test every length, n and the
-// processor first. n is a power of two of at least 16 (8 for the
+// radix4_drivers.cpp, stockham_drivers.cpp) test every length, n, the
+// arrays' overlap and the processor first. n is a power of two of at least 16 (8 for the
 // double-precision radix-2 body; 64 with the right parity for radix 4);
 // every array holds at least n elements; dst either is src (same first
 // element) or does not overlap it; scratch overlaps neither. The radix-2 and

@@ -1,8 +1,9 @@
 // The AVX-512 fixed-size kernels of both precisions (single precision 8 to
 // 256 points, double precision 4 to 128): their checks and the choice of
 // body. Every kernel tests all four lengths (src exactly N; dst, twiddle and
-// scratch at least N, also where the body never reads twiddle or scratch)
-// before it reads or writes anything. On a processor with AVX-512 a call
+// scratch at least N, also where the body never reads twiddle or scratch),
+// and the two bodies that work through scratch the arrays' overlap, before
+// it reads or writes anything. On a processor with AVX-512 a call
 // that passes runs the body of fixed_single_avx512.cpp or
 // fixed_double_avx512.cpp; elsewhere (a direct caller on a processor without
 // it) it runs the portable codelet of the same size and method, which gives
@@ -28,13 +29,15 @@ using In128 = std::span<const Complex128>;
 
 template <std::size_t N, FixedSizeBody<Complex64>* kBody, fftypes::CodeletFunc<Complex64> kPortable>
 bool Run64(Out64 d, In64 s, In64 w, Out64 x) {
-  return RunFixedSize<Complex64, N, kBody, kPortable, ProcessorRunsAVX512>(d, s, w, x);
+  return RunFixedSize<Complex64, N, kBody, kPortable, ProcessorRunsAVX512,
+                      kAVX512Overlap<Complex64, N>>(d, s, w, x);
 }
 
 template <std::size_t N, FixedSizeBody<Complex128>* kBody,
           fftypes::CodeletFunc<Complex128> kPortable>
 bool Run128(Out128 d, In128 s, In128 w, Out128 x) {
-  return RunFixedSize<Complex128, N, kBody, kPortable, ProcessorRunsAVX512>(d, s, w, x);
+  return RunFixedSize<Complex128, N, kBody, kPortable, ProcessorRunsAVX512,
+                      kAVX512Overlap<Complex128, N>>(d, s, w, x);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // through the emulated copy (the same sources compiled against the portable
 // intrinsics), behind the same length checks as the module's kernels: every
 // member, both directions, in and out of place against the long-double
-// reference; the twiddle entries each member reads; the refusals; which
-// members use scratch; the 64-point single-precision body against a scalar
-// model of the radix-2 plan, bit for bit. The module's own kernels must
-// transform on this processor too (without AVX-512 through portable code).
+// reference; the twiddle entries each member reads; the refusals, also of
+// overlapping arrays; which members use scratch; that every fixed-size row
+// of the AVX-512 tables is among the members; the 64-point single-precision
+// body against a scalar model of the radix-2 plan, bit for bit. The module's
+// own kernels must transform on this processor too (without AVX-512 through
+// portable code).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "ravel-fft/internal/asm/amd64/fixed_size_testing.h"
 #include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
+#include "ravel-fft/internal/kernels/codelet_rows.h"
 #include "ravel-fft/internal/kernels/codelets_radix2.h"
 #include "ravel-fft/internal/kernels/codelets_radix4.h"
 #include "ravel-fft/testutil/codelet_check.h"
@@ -41,7 +45,7 @@ using fixedtest::RunsAVX2;
 template <fftypes::Complex T, std::size_t N, FixedSizeBody<T>* kBody,
           fftypes::CodeletFunc<T> kPortable>
 bool Emulated(std::span<T> d, std::span<const T> s, std::span<const T> w, std::span<T> x) {
-  return RunFixedSize<T, N, kBody, kPortable, ProcessorRunsAll>(d, s, w, x);
+  return RunFixedSize<T, N, kBody, kPortable, ProcessorRunsAll, kAVX512Overlap<T, N>>(d, s, w, x);
 }
 
 std::function<bool(std::size_t)> None() {
@@ -189,26 +193,6 @@ TEST_P(FixedAVX512Test, MatchesTheReferenceInAndOutOfPlace) {
   Visit([](const auto& c) { fixedtest::ExpectMatchesReference(c.emulated); });
 }
 
-// Each entry of the read set matters: replacing it changes the result, in
-// both directions.
-template <fftypes::Complex T>
-void ExpectEveryReadEntryMatters(const fixedtest::Member<T>& m) {
-  using R = fftypes::Real<T>;
-  const std::vector<T> src = testutil::Noise<T>(m.n, 6);
-  const std::vector<T> table = testutil::TwiddleTable<T>(m.n);
-  std::vector<T> scratch(m.n), want(m.n), got(m.n);
-  for (const auto fn : {m.forward, m.inverse}) {
-    ASSERT_TRUE(fn(want, src, table, scratch));
-    for (std::size_t k = 0; k < m.n; ++k) {
-      if (!m.reads(k)) continue;
-      std::vector<T> changed = table;
-      changed[k] = T(R(0.5), R(0.25));
-      ASSERT_TRUE(fn(got, src, changed, scratch));
-      EXPECT_NE(got, want) << "entry " << k;
-    }
-  }
-}
-
 // Out of place scratch keeps its bytes; in place only the members with a
 // work buffer write it, and the result is bit for bit the out-of-place one.
 template <fftypes::Complex T>
@@ -247,16 +231,17 @@ void ExpectModuleKernelsTransform(const Case<T>& c) {
 }
 
 TEST_P(FixedAVX512Test, ReadsOnlyItsTwiddleEntries) {
-  Visit([](const auto& c) {
-    fixedtest::ExpectReadsOnlyItsTwiddles(c.emulated);
-    ExpectEveryReadEntryMatters(c.emulated);
-  });
+  Visit([](const auto& c) { fixedtest::ExpectReadsExactlyItsTwiddles(c.emulated); });
 }
 
 // Each of the four arrays one short, and a source one too long: false, and
 // nothing written.
 TEST_P(FixedAVX512Test, RefusesWrongLengthsBeforeWriting) {
   Visit([](const auto& c) { fixedtest::ExpectRefusals(c.emulated); });
+}
+
+TEST_P(FixedAVX512Test, OverlappingArraysAreRefusedOrServed) {
+  Visit([](const auto& c) { fixedtest::ExpectOverlapsRefusedOrServed(c.emulated); });
 }
 
 TEST_P(FixedAVX512Test, ScratchOnlyAsTheInPlaceWorkBuffer) {
@@ -275,6 +260,27 @@ TEST_P(FixedAVX512Test, AllocatesNothingOnASmallStack) {
 
 TEST_P(FixedAVX512Test, ModuleKernelsTransformOnThisProcessor) {
   Visit([](const auto& c) { ExpectModuleKernelsTransform(c); });
+}
+
+// Every fixed-size row of the AVX-512 registration tables has its pair among
+// the cases, so the emulated checks above cover the whole family.
+template <fftypes::Complex T>
+void ExpectEveryFixedSizeRowHasACase(std::span<const kernels::CodeletRow<T>> rows) {
+  const std::vector<AnyCase> cases = Cases();
+  for (const kernels::CodeletRow<T>& row : rows) {
+    if (row.Kernel.find("Size") == std::string_view::npos) continue;
+    bool found = false;
+    for (const AnyCase& any : cases) {
+      const Case<T>* c = std::get_if<Case<T>>(&any);
+      found = found || (c != nullptr && c->forward == row.Forward && c->inverse == row.Inverse);
+    }
+    EXPECT_TRUE(found) << row.Signature;
+  }
+}
+
+TEST(FixedAVX512CoverageTest, EveryRegisteredFixedSizeRowHasACase) {
+  ExpectEveryFixedSizeRowHasACase<Complex64>(kernels::avx512DITCodeletRows64());
+  ExpectEveryFixedSizeRowHasACase<Complex128>(kernels::avx512DITCodeletRows128());
 }
 
 // The 64-point single-precision plan, as the radix-2 pair describes it: rows

@@ -37,11 +37,13 @@ bool InverseAVX2Size4Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
 }
 bool ForwardAVX2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return RunFixedSize<Complex128, 8, avx2_double::Forward8Radix2,
-                      kernels::forwardDIT8Radix2Complex128>(d, s, w, x);
+                      kernels::forwardDIT8Radix2Complex128, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return RunFixedSize<Complex128, 8, avx2_double::Inverse8Radix2,
-                      kernels::inverseDIT8Radix2Complex128>(d, s, w, x);
+                      kernels::inverseDIT8Radix2Complex128, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return RunFixedSize<Complex128, 8, avx2_double::Forward8Radix4,
@@ -53,11 +55,13 @@ bool InverseAVX2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
 }
 bool ForwardAVX2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return RunFixedSize<Complex128, 8, avx2_double::Forward8Radix8,
-                      kernels::forwardDIT8Radix8Complex128>(d, s, w, x);
+                      kernels::forwardDIT8Radix8Complex128, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return RunFixedSize<Complex128, 8, avx2_double::Inverse8Radix8,
-                      kernels::inverseDIT8Radix8Complex128>(d, s, w, x);
+                      kernels::inverseDIT8Radix8Complex128, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return RunFixedSize<Complex128, 16, avx2_double::Forward16Radix2,

@@ -20,6 +20,7 @@
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/kernels/codelets_radix2.h"
 #include "ravel-fft/internal/kernels/codelets_radix4.h"
+#include "ravel-fft/internal/kernels/kernel_util.h"
 
 namespace ravel::fft::asm_amd64 {
 namespace {
@@ -29,19 +30,21 @@ using Out128 = std::span<Complex128>;
 using In128 = std::span<const Complex128>;
 using Table = std::span<const std::int64_t>;
 
-template <std::size_t N, sse2_double::Body* kBody, CodeletFunc<Complex128> kPortable>
+template <std::size_t N, sse2_double::Body* kBody, CodeletFunc<Complex128> kPortable,
+          FixedSizeOverlap kOverlap = FixedSizeOverlap::kInPlace>
 bool Run(Out128 dst, In128 src, In128 twiddle, Out128 scratch) {
-  return RunFixedSize<Complex128, N, kBody, kPortable, ProcessorRunsAll>(dst, src, twiddle,
-                                                                        scratch);
+  return RunFixedSize<Complex128, N, kBody, kPortable, ProcessorRunsAll, kOverlap>(
+      dst, src, twiddle, scratch);
 }
 
 // RunWithTable<body>: the 32768-point kernels: the four lengths, then the
-// table's, then the body.
+// table's and the arrays' overlap (kernels::util::Aliased), then the body.
 template <sse2_double::TableBody* kBody>
 bool RunWithTable(Out128 dst, In128 src, In128 twiddle, Out128 scratch, Table table) {
   constexpr std::size_t n = 32768;
   if (src.size() != n || dst.size() < n || twiddle.size() < n || scratch.size() < n ||
-      table.size() < n) {
+      table.size() < n ||
+      kernels::util::Aliased<Complex128>(n, dst.data(), src.data(), scratch.data())) {
     return false;
   }
   kBody(dst.data(), src.data(), twiddle.data(), scratch.data(), table.data());
@@ -51,28 +54,36 @@ bool RunWithTable(Out128 dst, In128 src, In128 twiddle, Out128 scratch, Table ta
 }  // namespace
 
 bool ForwardSSE2Size4Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<4, sse2_double::Forward4Radix4, kernels::forwardDIT4Radix4Complex128>(d, s, w, x);
+  return Run<4, sse2_double::Forward4Radix4, kernels::forwardDIT4Radix4Complex128,
+             FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseSSE2Size4Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<4, sse2_double::Inverse4Radix4, kernels::inverseDIT4Radix4Complex128>(d, s, w, x);
+  return Run<4, sse2_double::Inverse4Radix4, kernels::inverseDIT4Radix4Complex128,
+             FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardSSE2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<8, sse2_double::Forward8Radix2, kernels::forwardDIT8Radix2Complex128>(d, s, w, x);
+  return Run<8, sse2_double::Forward8Radix2, kernels::forwardDIT8Radix2Complex128,
+             FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool InverseSSE2Size8Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<8, sse2_double::Inverse8Radix2, kernels::inverseDIT8Radix2Complex128>(d, s, w, x);
+  return Run<8, sse2_double::Inverse8Radix2, kernels::inverseDIT8Radix2Complex128,
+             FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool ForwardSSE2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<8, sse2_double::Forward8Radix4, kernels::forwardDIT8Radix4Complex128>(d, s, w, x);
+  return Run<8, sse2_double::Forward8Radix4, kernels::forwardDIT8Radix4Complex128,
+             FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool InverseSSE2Size8Radix4Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<8, sse2_double::Inverse8Radix4, kernels::inverseDIT8Radix4Complex128>(d, s, w, x);
+  return Run<8, sse2_double::Inverse8Radix4, kernels::inverseDIT8Radix4Complex128,
+             FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool ForwardSSE2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<8, sse2_double::Forward8Radix8, kernels::forwardDIT8Radix8Complex128>(d, s, w, x);
+  return Run<8, sse2_double::Forward8Radix8, kernels::forwardDIT8Radix8Complex128,
+             FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool InverseSSE2Size8Radix8Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
-  return Run<8, sse2_double::Inverse8Radix8, kernels::inverseDIT8Radix8Complex128>(d, s, w, x);
+  return Run<8, sse2_double::Inverse8Radix8, kernels::inverseDIT8Radix8Complex128,
+             FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool ForwardSSE2Size16Radix2Complex128Asm(Out128 d, In128 s, In128 w, Out128 x) {
   return Run<16, sse2_double::Forward16Radix2, kernels::forwardDIT16Radix2Complex128>(d, s, w, x);

@@ -138,7 +138,7 @@ TEST_P(FixedDoubleSSE2Test, MatchesTheReferenceInAndOutOfPlace) {
 }
 
 TEST_P(FixedDoubleSSE2Test, ReadsOnlyItsTwiddleEntries) {
-  fixedtest::ExpectReadsOnlyItsTwiddles(GetParam().m);
+  fixedtest::ExpectReadsExactlyItsTwiddles(GetParam().m);
 }
 
 // Every member refuses each array one short (a scratch of N - 1 also where

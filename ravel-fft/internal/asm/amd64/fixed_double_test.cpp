@@ -89,7 +89,7 @@ TEST_P(FixedDoubleAVX2Test, MatchesTheReferenceInAndOutOfPlace) {
 }
 
 TEST_P(FixedDoubleAVX2Test, ReadsOnlyItsTwiddleEntries) {
-  fixedtest::ExpectReadsOnlyItsTwiddles(GetParam());
+  fixedtest::ExpectReadsExactlyItsTwiddles(GetParam());
 }
 
 // Each of the four arrays one short, and a source one too long: false, and

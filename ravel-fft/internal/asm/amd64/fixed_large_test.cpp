@@ -246,7 +246,7 @@ TEST_P(FixedLargeAVX2Test, EqualsTheScalarModelOfItsPlanBitForBit) {
 }
 
 TEST_P(FixedLargeAVX2Test, ReadsOnlyItsTwiddleEntries) {
-  fixedtest::ExpectReadsOnlyItsTwiddles(member());
+  fixedtest::ExpectReadsExactlyItsTwiddles(member());
 }
 
 // Each of the four arrays one short, and a source one too long: false, and

@@ -6,8 +6,9 @@
 //
 // Fixed-size kernels (Forward/Inverse, level, SizeN, method, precision) keep
 // the contract of amd64.h: false, before writing anything, unless src holds
-// exactly N elements and dst, twiddle and scratch at least N each; dst may
-// begin at src's first element (in place); twiddle is the plain N-point
+// exactly N elements and dst, twiddle and scratch at least N each, and
+// unless dst and src begin at the same element (in place) or lie apart and
+// scratch lies apart from both; twiddle is the plain N-point
 // forward table, read as stored by the forward kernel and conjugated by the
 // inverse one; the inverse scales every result by 1/N. No kernel tests the
 // processor: each needs its level's instruction set, which the registry
@@ -16,7 +17,7 @@
 // The 32768-point kernels take (dst, src, twiddle, scratch, table) and answer
 // false, having written nothing, unless src holds exactly 32768 elements and
 // dst, twiddle, scratch and the table at least 32768 each (tested in that
-// order); they load work[t] = src[table[t]] (the table must be the
+// order) and the arrays overlap as the fixed-size kernels allow; they load work[t] = src[table[t]] (the table must be the
 // permutation bitrevSize32768Radix4Then2; its entries are not checked), work
 // in scratch when dst begins at src's first element and in dst otherwise,
 // and compute the 32768-point radix-4-then-2 transform of their
@@ -25,7 +26,12 @@
 #ifndef RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_KERNELS_H_
 #define RAVEL_FFT_INTERNAL_ASM_AMD64_FIXED_SIZE_KERNELS_H_
 
+#include <cstddef>
+#include <type_traits>
+
 #include "ravel-fft/internal/asm/amd64/amd64.h"
+#include "ravel-fft/internal/asm/amd64/processor.h"
+#include "ravel-fft/internal/fftypes/fftypes.h"
 
 namespace ravel::fft::asm_amd64 {
 
@@ -122,6 +128,16 @@ KernelSignature128 ForwardAVX512Size64Radix4Complex128Asm;
 KernelSignature128 InverseAVX512Size64Radix4Complex128Asm;
 KernelSignature128 ForwardAVX512Size128Radix4Then2Complex128Asm;
 KernelSignature128 InverseAVX512Size128Radix4Then2Complex128Asm;
+
+// kAVX512Overlap<T, N>: the overlapping arrays the AVX-512 body of N points
+// serves (FixedSizeOverlap, processor.h): any for the bodies that hold the
+// whole transform in registers, in place only for the two that work through
+// scratch (256 points single, 128 points double precision). The kernels and
+// the tests of the bodies' emulated copy both take it from here.
+template <fftypes::Complex T, std::size_t N>
+inline constexpr FixedSizeOverlap kAVX512Overlap =
+    (std::is_same_v<T, Complex64> ? N == 256 : N == 128) ? FixedSizeOverlap::kInPlace
+                                                         : FixedSizeOverlap::kAny;
 
 // 32768 points with a permutation table: SSE3 single precision, SSE2 double
 // precision.

@@ -59,8 +59,10 @@ void ExpectMatchesReference(const Member<T>& m) {
   }
 }
 
+// Both directions read the entries m.reads lists and no other: the others
+// may be NaN, and each listed one changes the result.
 template <fftypes::Complex T>
-void ExpectReadsOnlyItsTwiddles(const Member<T>& m) {
+void ExpectReadsExactlyItsTwiddles(const Member<T>& m) {
   EXPECT_TRUE(testutil::CheckTwiddleReadSet<T>(m.forward, m.n, false, m.reads));
   EXPECT_TRUE(testutil::CheckTwiddleReadSet<T>(m.inverse, m.n, true, m.reads));
 }
@@ -80,6 +82,14 @@ void ExpectRefusals(const Member<T>& m) {
     EXPECT_EQ(dst, std::vector<T>(m.n + 1, marker));
     EXPECT_EQ(scratch, std::vector<T>(m.n + 1, marker));
   }
+}
+
+// dst, src and scratch overlapping one another: each call refuses having
+// written nothing or gives the separate-array result.
+template <fftypes::Complex T>
+void ExpectOverlapsRefusedOrServed(const Member<T>& m) {
+  EXPECT_TRUE(testutil::CheckAliasing<T>(m.forward, m.n)) << "forward";
+  EXPECT_TRUE(testutil::CheckAliasing<T>(m.inverse, m.n)) << "inverse";
 }
 
 // An impulse at index 0 gives exactly n ones forward and n values 1/n

@@ -29,51 +29,63 @@ using In64 = std::span<const Complex64>;
 
 bool ForwardAVX2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 4, avx2_small::Forward4Radix4,
-                      kernels::forwardDIT4Radix4Complex64>(d, s, w, x);
+                      kernels::forwardDIT4Radix4Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseAVX2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 4, avx2_small::Inverse4Radix4,
-                      kernels::inverseDIT4Radix4Complex64>(d, s, w, x);
+                      kernels::inverseDIT4Radix4Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, avx2_small::Forward8Radix2,
-                      kernels::forwardDIT8Radix2Complex64>(d, s, w, x);
+                      kernels::forwardDIT8Radix2Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, avx2_small::Inverse8Radix2,
-                      kernels::inverseDIT8Radix2Complex64>(d, s, w, x);
+                      kernels::inverseDIT8Radix2Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, avx2_small::Forward8Radix4,
-                      kernels::forwardDIT8Radix4Complex64>(d, s, w, x);
+                      kernels::forwardDIT8Radix4Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, avx2_small::Inverse8Radix4,
-                      kernels::inverseDIT8Radix4Complex64>(d, s, w, x);
+                      kernels::inverseDIT8Radix4Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool ForwardAVX2Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, avx2_small::Forward8Radix8,
-                      kernels::forwardDIT8Radix8Complex64>(d, s, w, x);
+                      kernels::forwardDIT8Radix8Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseAVX2Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, avx2_small::Inverse8Radix8,
-                      kernels::inverseDIT8Radix8Complex64>(d, s, w, x);
+                      kernels::inverseDIT8Radix8Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 16, avx2_small::Forward16Radix16,
-                      kernels::forwardDIT16Radix16Complex64>(d, s, w, x);
+                      kernels::forwardDIT16Radix16Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseAVX2Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 16, avx2_small::Inverse16Radix16,
-                      kernels::inverseDIT16Radix16Complex64>(d, s, w, x);
+                      kernels::inverseDIT16Radix16Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 16, avx2_small::Forward16Radix2,
-                      kernels::forwardDIT16Radix2Complex64>(d, s, w, x);
+                      kernels::forwardDIT16Radix2Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseAVX2Size16Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 16, avx2_small::Inverse16Radix2,
-                      kernels::inverseDIT16Radix2Complex64>(d, s, w, x);
+                      kernels::inverseDIT16Radix2Complex64, ProcessorRunsAVX2,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool ForwardAVX2Size16Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 16, avx2_small::Forward16Radix4,

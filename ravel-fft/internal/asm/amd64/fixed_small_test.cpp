@@ -76,7 +76,7 @@ std::vector<Member> Members() {
       {"Size32Radix2", ForwardAVX2Size32Radix2Complex64Asm, InverseAVX2Size32Radix2Complex64Asm,
        32, In({Range(0, 15)})},
       {"Size32Radix32", ForwardAVX2Size32Radix32Complex64Asm,
-       InverseAVX2Size32Radix32Complex64Asm, 32, In({Range(0, 10), Range(12, 15), {18, 21}})},
+       InverseAVX2Size32Radix32Complex64Asm, 32, In({Range(0, 10), {12, 14, 15, 18, 21}})},
       {"Size32Radix4Then2", ForwardAVX2Size32Radix4Then2Complex64Asm,
        InverseAVX2Size32Radix4Then2Complex64Asm, 32, In({Range(0, 15), {18}})},
       {"Size64Radix2", ForwardAVX2Size64Radix2Complex64Asm, InverseAVX2Size64Radix2Complex64Asm,
@@ -102,7 +102,7 @@ TEST_P(FixedSmallAVX2Test, MatchesTheReferenceInAndOutOfPlace) {
 }
 
 TEST_P(FixedSmallAVX2Test, ReadsOnlyItsTwiddleEntries) {
-  fixedtest::ExpectReadsOnlyItsTwiddles(GetParam());
+  fixedtest::ExpectReadsExactlyItsTwiddles(GetParam());
 }
 
 // Each of the four arrays one short, and a source one too long: false, and

@@ -20,6 +20,7 @@
 #include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/kernels/avx512_radix2_codelet.h"
+#include "ravel-fft/testutil/codelet_check.h"
 #include "ravel-fft/testutil/reference.h"
 #include "ravel-fft/testutil/transform_check.h"
 
@@ -186,7 +187,8 @@ TYPED_TEST(GenericAVX512Test, EmulatedRefusalsWriteNothing) {
 }
 
 // The AVX-512 radix-2 codelets on the emulated kernels: their four lengths
-// in both directions, in and out of place; every other length refused
+// in both directions, in and out of place, and with overlapping arrays
+// (refused or served); every other length refused
 // (although the kernel could take it) and a short dst refused, nothing
 // written; in place, scratch ends with the unscaled result.
 TEST(AVX512Radix2CodeletTest, EmulatedCodelets) {
@@ -201,6 +203,8 @@ TEST(AVX512Radix2CodeletTest, EmulatedCodelets) {
         EXPECT_TRUE(testutil::CheckTransform<Complex64>(inv ? inverse : forward, n, inv, inPlace))
             << n << (inv ? " inverse" : " forward") << (inPlace ? ", in place" : "");
       }
+      EXPECT_TRUE(testutil::CheckAliasing<Complex64>(inv ? inverse : forward, n))
+          << n << (inv ? " inverse" : " forward");
     }
   }
   const Complex64 marker = Marker<Complex64>();

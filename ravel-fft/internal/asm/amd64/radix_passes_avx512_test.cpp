@@ -24,6 +24,7 @@
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/kernels/codelets_prepared.h"
 #include "ravel-fft/internal/kernels/radix8_drivers.h"
+#include "ravel-fft/testutil/codelet_check.h"
 #include "ravel-fft/testutil/reference.h"
 #include "ravel-fft/testutil/transform_check.h"
 
@@ -112,9 +113,9 @@ TYPED_TEST_SUITE(Radix8AVX512Test, Precisions);
 
 // Every power of two from the pass's minimum to 65536, both directions,
 // through the emulated drivers: within the reference's tolerance in and out
-// of place (src unchanged, dst's tail untouched); in place bit for bit the
-// out-of-place result; scratch untouched out of place; the inverse of the
-// forward gives the input back.
+// of place (src unchanged, dst's tail untouched); overlapping arrays refused
+// or served; in place bit for bit the out-of-place result; scratch untouched
+// out of place; the inverse of the forward gives the input back.
 TYPED_TEST(Radix8AVX512Test, EmulatedDriversTransformEveryLength) {
   using T = TypeParam;
   std::size_t i = 0;
@@ -131,6 +132,8 @@ TYPED_TEST(Radix8AVX512Test, EmulatedDriversTransformEveryLength) {
         EXPECT_TRUE(testutil::CheckTransform<T>(WithTable(fn, table), un, inverse, inPlace))
             << (inverse ? "inverse" : "forward") << (inPlace ? ", in place" : "");
       }
+      EXPECT_TRUE(testutil::CheckAliasing<T>(WithTable(fn, table), un))
+          << (inverse ? "inverse" : "forward");
       const std::vector<T> in = testutil::Noise<T>(un, 5);
       std::vector<T> out(un), same = in, scratch(un, Marker<T>());
       ASSERT_TRUE(fn(out, in, *table, scratch));

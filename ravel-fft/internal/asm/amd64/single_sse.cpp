@@ -19,6 +19,7 @@
 // without SSE3 (the same stages, the products formed with SSE2).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "ravel-fft/internal/asm/amd64/amd64.h"
@@ -28,6 +29,7 @@
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/kernels/codelets_radix2.h"
 #include "ravel-fft/internal/kernels/codelets_radix4.h"
+#include "ravel-fft/internal/kernels/kernel_util.h"
 
 namespace ravel::fft::asm_amd64 {
 namespace {
@@ -39,12 +41,14 @@ using Table = std::span<const std::int64_t>;
 
 // withTable<body, portable>: the 32768-point contract: src exactly 32768
 // elements; dst, twiddle, scratch and the table at least 32768 each, tested
-// in that order before anything is written.
+// in that order, and the arrays apart (kernels::util::Aliased), before
+// anything is written.
 template <sse3_single::TableBody* kBody, CodeletFunc<Complex64> kPortable>
 bool withTable(Out64 dst, In64 src, In64 twiddle, Out64 scratch, Table table) {
   constexpr std::size_t n = 32768;
   if (src.size() != n || dst.size() < n || twiddle.size() < n || scratch.size() < n ||
-      table.size() < n) {
+      table.size() < n ||
+      kernels::util::Aliased<Complex64>(n, dst.data(), src.data(), scratch.data())) {
     return false;
   }
   if (!ProcessorRunsSSE3()) return kPortable(dst, src, twiddle, scratch);
@@ -52,17 +56,15 @@ bool withTable(Out64 dst, In64 src, In64 twiddle, Out64 scratch, Table table) {
   return true;
 }
 
-// generic<body, fallback>: the generic radix-2 contract around a body; the
-// fallback body runs where the processor lacks the body's set.
+// generic<body, fallback>: the generic radix-2 contract around a body (the
+// portable transforms' entry checks, then n a power of two); the fallback
+// body runs where the processor lacks the body's set.
 template <sse3_single::GenericBody* kBody, sse3_single::GenericBody* kFallback, bool (*kGate)()>
 bool generic(Out64 dst, In64 src, In64 twiddle, Out64 scratch) {
-  const std::size_t n = src.size();
-  if (n == 0) return true;
-  if (dst.size() < n || twiddle.size() < n || scratch.size() < n) return false;
-  if (n == 1) {
-    dst[0] = src[0];
-    return true;
+  if (const std::optional<bool> done = kernels::util::EntryCheck(dst, src, twiddle, scratch)) {
+    return *done;
   }
+  const std::size_t n = src.size();
   if ((n & (n - 1)) != 0) return false;
   (kGate() ? kBody : kFallback)(dst.data(), src.data(), twiddle.data(), scratch.data(), n);
   return true;
@@ -72,11 +74,13 @@ bool generic(Out64 dst, In64 src, In64 twiddle, Out64 scratch) {
 
 bool ForwardSSE2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 4, sse2_single::Forward4Radix4,
-                      kernels::forwardDIT4Radix4Complex64, ProcessorRunsAll>(d, s, w, x);
+                      kernels::forwardDIT4Radix4Complex64, ProcessorRunsAll,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 bool InverseSSE2Size4Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 4, sse2_single::Inverse4Radix4,
-                      kernels::inverseDIT4Radix4Complex64, ProcessorRunsAll>(d, s, w, x);
+                      kernels::inverseDIT4Radix4Complex64, ProcessorRunsAll,
+                      FixedSizeOverlap::kAny>(d, s, w, x);
 }
 
 bool ForwardSSE3Size8Radix2Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
@@ -97,11 +101,11 @@ bool InverseSSE3Size8Radix4Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
 }
 bool ForwardSSE3Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, sse3_single::Forward8Radix8, kernels::forwardDIT8Radix8Complex64,
-                      ProcessorRunsSSE3>(d, s, w, x);
+                      ProcessorRunsSSE3, FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool InverseSSE3Size8Radix8Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 8, sse3_single::Inverse8Radix8, kernels::inverseDIT8Radix8Complex64,
-                      ProcessorRunsSSE3>(d, s, w, x);
+                      ProcessorRunsSSE3, FixedSizeOverlap::kReadsFirst>(d, s, w, x);
 }
 bool ForwardSSE3Size16Radix16Complex64Asm(Out64 d, In64 s, In64 w, Out64 x) {
   return RunFixedSize<Complex64, 16, sse3_single::Forward16Radix16, kernels::forwardDIT16Radix16Complex64,

@@ -209,7 +209,7 @@ TEST_P(SingleSSEFixedTest, LargestErrorWithinTwoTenMillionths) {
 }
 
 TEST_P(SingleSSEFixedTest, ReadsOnlyItsTwiddleEntries) {
-  fixedtest::ExpectReadsOnlyItsTwiddles(m());
+  fixedtest::ExpectReadsExactlyItsTwiddles(m());
 }
 
 // Each of the four arrays one short, and a source one too long: false, and
