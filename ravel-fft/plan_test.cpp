@@ -209,11 +209,18 @@ TEST(PlanTest, RaderPlanForPrime97) {
   EXPECT_EQ(plan.InverseAlgorithm(), "rader");
   EXPECT_EQ(plan.String(), "Plan[complex64](97, Bluestein)");
   auto& s = State(plan);
-  EXPECT_NE(dynamic_cast<const raderExecutor<Complex64>*>(s.exec.get()), nullptr);
+  const auto* e = dynamic_cast<const raderExecutor<Complex64>*>(s.exec.get());
+  ASSERT_NE(e, nullptr);
   EXPECT_EQ(s.kernelStrategy, fftypes::KernelStrategy::kBluestein);
   EXPECT_TRUE(s.twiddle.empty());
   EXPECT_EQ(s.scratchLen, 97);
-  EXPECT_EQ(s.subScratchLen, 96);
+  // The convolution of 96 points runs the mixed-radix program of 96, whose
+  // leaf codelet (where the processor has one) takes its scratch behind the
+  // 96 work elements.
+  ASSERT_NE(e->engine, nullptr);
+  EXPECT_EQ(e->engine->Len(), 96);
+  EXPECT_EQ(s.subScratchLen, e->engine->ScratchLen());
+  EXPECT_GE(s.subScratchLen, 96);
 }
 
 TEST(PlanTest, BluesteinPlanFor263PadsTo768) {
@@ -225,7 +232,10 @@ TEST(PlanTest, BluesteinPlanFor263PadsTo768) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->m, 768);
   EXPECT_EQ(s.scratchLen, 768);
-  EXPECT_EQ(s.subScratchLen, 768);
+  ASSERT_NE(e->engine, nullptr);
+  EXPECT_EQ(e->engine->Len(), 768);
+  EXPECT_EQ(s.subScratchLen, e->engine->ScratchLen());
+  EXPECT_GE(s.subScratchLen, 768);
   EXPECT_FALSE(e->tables.sub.has_value());
   EXPECT_TRUE(e->tables.bitrev.empty());
   EXPECT_TRUE(s.twiddle.empty());
@@ -646,7 +656,7 @@ TEST(PlanTest, SingleCallerKeepsTheResidentSet) {
   const scratchSet<Complex64>* resident = s.scratchPool.residentForTesting();
   ASSERT_NE(resident, nullptr);
   EXPECT_EQ(resident->scratch.size(), 768u);
-  EXPECT_EQ(resident->subScratch.size(), 768u);
+  EXPECT_EQ(resident->subScratch.size(), static_cast<std::size_t>(s.subScratchLen));
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(resident->scratch.data()) % 64, 0u);
   std::vector<Complex64> x = Noise<Complex64>(263, 1), y(263);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(plan.Forward(y, x));

@@ -22,15 +22,6 @@ namespace ravel::fft::fft {
 namespace {
 
 template <Complex T>
-mixedRadixStepFunc<T> stepHook() {
-  if constexpr (std::same_as<T, Complex64>) {
-    return recursiveStep64;
-  } else {
-    return recursiveStep128;
-  }
-}
-
-template <Complex T>
 objectPool<mrScratchBuffer<T>>& scratchPool() {
   if constexpr (std::same_as<T, Complex64>) {
     return mrScratchPool64();
@@ -46,10 +37,25 @@ bool tableCovers(std::int64_t n, std::int64_t step, std::size_t len) {
   return static_cast<std::uint64_t>(product) == len;
 }
 
+// The steps take, besides the arguments of mixedRadixStepFunc, what a
+// program resolved: stages, the stage table of each entry of radices (empty
+// when nothing was resolved: each stage then looks its table up), and
+// leafPlan (nullptr: the leaf step looks up its table, borrows its scratch
+// and schedules its fallback itself). Children run the leaf step directly:
+// it is what the constant step hook holds.
+template <Complex T>
+void leafStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::int64_t n,
+              std::int64_t stride, std::int64_t step, std::span<const std::int64_t> radices,
+              std::span<const std::span<const T>> stages, std::span<const T> twiddle,
+              bool inverse, const registry::CodeletEntry<T>* leaf,
+              const mixedRadixLeafPlan<T>* leafPlan);
+
 template <Complex T>
 void scalarStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::int64_t n,
                 std::int64_t stride, std::int64_t step, std::span<const std::int64_t> radices,
-                std::span<const T> twiddle, bool inverse, const registry::CodeletEntry<T>* leaf) {
+                std::span<const std::span<const T>> stages, std::span<const T> twiddle,
+                bool inverse, const registry::CodeletEntry<T>* leaf,
+                const mixedRadixLeafPlan<T>* leafPlan) {
   if (n == 1) {
     dst[0] = src[0];
     return;
@@ -68,17 +74,21 @@ void scalarStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std
     }
     input = dst;
   } else {
-    const mixedRadixStepFunc<T> child = stepHook<T>();
+    const std::span<const std::span<const T>> childStages =
+        stages.empty() ? stages : stages.subspan(1);
     for (std::int64_t j = 0; j < r; ++j) {
       const auto at = static_cast<std::size_t>(j * span);
-      child(work.subspan(at), src.subspan(static_cast<std::size_t>(j * stride)), dst.subspan(at),
-            span, r * stride, r * step, radices.subspan(1), twiddle, inverse, leaf);
+      leafStep<T>(work.subspan(at), src.subspan(static_cast<std::size_t>(j * stride)),
+                  dst.subspan(at), span, r * stride, r * step, radices.subspan(1), childStages,
+                  twiddle, inverse, leaf, leafPlan);
     }
     input = work;
   }
 
   const std::span<const T> table =
-      stageTwiddle<T>(n, r, step, static_cast<std::int64_t>(twiddle.size()), inverse);
+      !stages.empty()
+          ? stages[0]
+          : stageTwiddle<T>(n, r, step, static_cast<std::int64_t>(twiddle.size()), inverse);
   if (!table.empty()) {
     mixedRadixStage<T>(dst, input, table, n, span, r, inverse);
   } else if (r == 7 || r == 8 || r == 11) {
@@ -93,9 +103,12 @@ void scalarStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std
 template <Complex T>
 void leafStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::int64_t n,
               std::int64_t stride, std::int64_t step, std::span<const std::int64_t> radices,
-              std::span<const T> twiddle, bool inverse, const registry::CodeletEntry<T>* leaf) {
+              std::span<const std::span<const T>> stages, std::span<const T> twiddle,
+              bool inverse, const registry::CodeletEntry<T>* leaf,
+              const mixedRadixLeafPlan<T>* leafPlan) {
   if (leaf == nullptr || radices.size() != 1 || n < 1) {
-    scalarStep<T>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+    scalarStep<T>(dst, src, work, n, stride, step, radices, stages, twiddle, inverse, leaf,
+                  leafPlan);
     return;
   }
   // Only the leaf length is left: n is that length.
@@ -111,24 +124,34 @@ void leafStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::
   }
 
   std::optional<mrScratch<T>> gathered;
-  std::span<const T> table = kernels::GetPreparedTwiddle<T>(*leaf, n, inverse);
-  if (table.empty()) {
-    if (step > 0 && tableCovers(n, step, twiddle.size())) {
+  std::span<const T> table;
+  if (leafPlan != nullptr) {
+    table = leafPlan->table;
+  } else {
+    table = kernels::GetPreparedTwiddle<T>(*leaf, n, inverse);
+    if (table.empty() && step > 0 && tableCovers(n, step, twiddle.size())) {
       table = leafTwiddle<T>(n);
-    } else {
-      gathered.emplace(scratchPool<T>(), n);
-      const std::span<T> copy = gathered->span();
-      for (std::size_t i = 0; i < un; ++i) {
-        copy[i] = twiddle[i * static_cast<std::size_t>(step)];
-      }
-      table = copy;
     }
   }
-  mrScratch<T> codeletScratch(scratchPool<T>(), n);
+  if (table.empty()) {
+    gathered.emplace(scratchPool<T>(), n);
+    const std::span<T> copy = gathered->span();
+    for (std::size_t i = 0; i < un; ++i) {
+      copy[i] = twiddle[i * static_cast<std::size_t>(step)];
+    }
+    table = copy;
+  }
+  std::optional<mrScratch<T>> borrowed;
+  std::span<T> codeletScratch;
+  if (leafPlan != nullptr && leafPlan->scratch.size() >= un) {
+    codeletScratch = leafPlan->scratch;
+  } else {
+    codeletScratch = borrowed.emplace(scratchPool<T>(), n).span();
+  }
 
   const std::span<T> out = dst.first(un);
-  const bool done = inverse ? leaf->Inverse(out, input, table, codeletScratch.span())
-                            : leaf->Forward(out, input, table, codeletScratch.span());
+  const bool done = inverse ? leaf->Inverse(out, input, table, codeletScratch)
+                            : leaf->Forward(out, input, table, codeletScratch);
   if (done) {
     // The codelet normalised its inverse by 1/n; the driver normalises the
     // whole transform once, so the leaf's factor is undone here.
@@ -136,12 +159,18 @@ void leafStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::
     return;
   }
   // The codelet declined: transform the leaf length by radices alone.
-  pooled<radixList> sub(radixSchedulePool());
-  const std::int64_t count = mixedRadixSchedule(n, *sub, nullptr);
+  if (leafPlan != nullptr) {
+    if (leafPlan->fallback.empty()) mixedRadixRadixFault(n);
+    scalarStep<T>(dst, src, work, n, stride, step, leafPlan->fallback, leafPlan->fallbackStages,
+                  twiddle, inverse, nullptr, nullptr);
+    return;
+  }
+  radixList fallback;
+  const std::int64_t count = mixedRadixSchedule(n, fallback, nullptr);
   if (count == 0) mixedRadixRadixFault(n);
   scalarStep<T>(dst, src, work, n, stride, step,
-                std::span<const std::int64_t>(sub->data(), static_cast<std::size_t>(count)),
-                twiddle, inverse, nullptr);
+                std::span<const std::int64_t>(fallback.data(), static_cast<std::size_t>(count)),
+                {}, twiddle, inverse, nullptr, nullptr);
 }
 
 }  // namespace
@@ -153,7 +182,8 @@ void mixedRadixRecursivePingPongComplex64(std::span<Complex64> dst,
                                           std::span<const std::int64_t> radices,
                                           std::span<const Complex64> twiddle, bool inverse,
                                           const registry::CodeletEntry64* leaf) {
-  scalarStep<Complex64>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+  scalarStep<Complex64>(dst, src, work, n, stride, step, radices, {}, twiddle, inverse, leaf,
+                        nullptr);
 }
 
 void mixedRadixRecursivePingPongComplex128(std::span<Complex128> dst,
@@ -163,7 +193,8 @@ void mixedRadixRecursivePingPongComplex128(std::span<Complex128> dst,
                                            std::span<const std::int64_t> radices,
                                            std::span<const Complex128> twiddle, bool inverse,
                                            const registry::CodeletEntry128* leaf) {
-  scalarStep<Complex128>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+  scalarStep<Complex128>(dst, src, work, n, stride, step, radices, {}, twiddle, inverse, leaf,
+                         nullptr);
 }
 
 void mixedRadixRecursivePingPongComplex64AVX2(std::span<Complex64> dst,
@@ -173,7 +204,8 @@ void mixedRadixRecursivePingPongComplex64AVX2(std::span<Complex64> dst,
                                               std::span<const std::int64_t> radices,
                                               std::span<const Complex64> twiddle, bool inverse,
                                               const registry::CodeletEntry64* leaf) {
-  leafStep<Complex64>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+  leafStep<Complex64>(dst, src, work, n, stride, step, radices, {}, twiddle, inverse, leaf,
+                      nullptr);
 }
 
 void mixedRadixRecursivePingPongComplex128AVX2(std::span<Complex128> dst,
@@ -184,7 +216,29 @@ void mixedRadixRecursivePingPongComplex128AVX2(std::span<Complex128> dst,
                                                std::span<const Complex128> twiddle,
                                                bool inverse,
                                                const registry::CodeletEntry128* leaf) {
-  leafStep<Complex128>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);
+  leafStep<Complex128>(dst, src, work, n, stride, step, radices, {}, twiddle, inverse, leaf,
+                       nullptr);
 }
+
+template <Complex T>
+void mixedRadixResolvedStep(std::span<T> dst, std::span<const T> src, std::span<T> work,
+                            std::int64_t n, std::span<const std::int64_t> radices,
+                            std::span<const std::span<const T>> stages,
+                            std::span<const T> twiddle, bool inverse,
+                            const registry::CodeletEntry<T>* leaf,
+                            const mixedRadixLeafPlan<T>* leafPlan) {
+  leafStep<T>(dst, src, work, n, 1, 1, radices, stages, twiddle, inverse, leaf, leafPlan);
+}
+
+template void mixedRadixResolvedStep<Complex64>(
+    std::span<Complex64>, std::span<const Complex64>, std::span<Complex64>, std::int64_t,
+    std::span<const std::int64_t>, std::span<const std::span<const Complex64>>,
+    std::span<const Complex64>, bool, const registry::CodeletEntry64*,
+    const mixedRadixLeafPlan<Complex64>*);
+template void mixedRadixResolvedStep<Complex128>(
+    std::span<Complex128>, std::span<const Complex128>, std::span<Complex128>, std::int64_t,
+    std::span<const std::int64_t>, std::span<const std::span<const Complex128>>,
+    std::span<const Complex128>, bool, const registry::CodeletEntry128*,
+    const mixedRadixLeafPlan<Complex128>*);
 
 }  // namespace ravel::fft::fft
