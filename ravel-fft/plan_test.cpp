@@ -2,6 +2,7 @@
 #include <barrier>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <iterator>
 #include <limits>
@@ -782,6 +783,51 @@ TYPED_TEST(PlanConcurrentTest, ConstructionOnSeveralThreads) {
   for (int id = 0; id < 4; ++id) threads.emplace_back(worker, id);
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Threads building plans of the same new lengths at once race on the first
+// use of every process-wide table (stage and leaf twiddles, prepared leaf
+// tables, bit-reversal tables): each thread's plans then give the very bits
+// of a plan built after them, in both directions.
+TYPED_TEST(PlanConcurrentTest, FirstUsesOfTheSharedTablesOnManyThreads) {
+  using T = TypeParam;
+  constexpr int kThreads = 4;
+  const std::int64_t lengths[] = {60, 97, 1000, 2310, 4099, 7001, 12288, 1920};
+  constexpr std::size_t kLengths = std::size(lengths);
+  std::vector<std::vector<std::vector<T>>> got(kThreads, std::vector<std::vector<T>>(kLengths));
+  std::barrier sync(kThreads);
+  auto worker = [&](int id) {
+    sync.arrive_and_wait();
+    for (std::size_t i = 0; i < kLengths; ++i) {
+      const std::size_t at = (i + static_cast<std::size_t>(id)) % kLengths;
+      const std::size_t n = static_cast<std::size_t>(lengths[at]);
+      auto plan = NewPlan<T>(lengths[at]);
+      if (!plan) continue;
+      const std::vector<T> x = Noise<T>(n, 5);
+      std::vector<T> y(n), z(n);
+      if (plan->Forward(y, x) && plan->Inverse(z, y)) {
+        y.insert(y.end(), z.begin(), z.end());
+        got[static_cast<std::size_t>(id)][at] = std::move(y);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int id = 0; id < kThreads; ++id) threads.emplace_back(worker, id);
+  for (std::thread& t : threads) t.join();
+  for (std::size_t at = 0; at < kLengths; ++at) {
+    const std::size_t n = static_cast<std::size_t>(lengths[at]);
+    auto plan = MustPlan<T>(lengths[at]);
+    const std::vector<T> x = Noise<T>(n, 5);
+    std::vector<T> want(n), back(n);
+    ASSERT_TRUE(plan.Forward(want, x) && plan.Inverse(back, want));
+    want.insert(want.end(), back.begin(), back.end());
+    for (int id = 0; id < kThreads; ++id) {
+      const std::vector<T>& g = got[static_cast<std::size_t>(id)][at];
+      EXPECT_TRUE(g.size() == want.size() &&
+                  std::memcmp(g.data(), want.data(), want.size() * sizeof(T)) == 0)
+          << lengths[at] << " thread " << id;
+    }
+  }
 }
 
 }  // namespace
