@@ -41,8 +41,9 @@ bool tableCovers(std::int64_t n, std::int64_t step, std::size_t len) {
 // program resolved: stages, the stage table of each entry of radices (empty
 // when nothing was resolved: each stage then looks its table up), and
 // leafPlan (nullptr: the leaf step looks up its table, borrows its scratch
-// and schedules its fallback itself). Children run the leaf step directly:
-// it is what the constant step hook holds.
+// and schedules its fallback itself). Children run the leaf step directly
+// (it is what the constant step hook holds), and only where it runs a
+// codelet: for every other child it would just call the scalar step.
 template <Complex T>
 void leafStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::int64_t n,
               std::int64_t stride, std::int64_t step, std::span<const std::int64_t> radices,
@@ -76,11 +77,20 @@ void scalarStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std
   } else {
     const std::span<const std::span<const T>> childStages =
         stages.empty() ? stages : stages.subspan(1);
+    // Only children left with the leaf length alone run a codelet; the
+    // others go straight to this step (what the leaf step would do).
+    const bool leafChildren = leaf != nullptr && radices.size() == 2;
     for (std::int64_t j = 0; j < r; ++j) {
       const auto at = static_cast<std::size_t>(j * span);
-      leafStep<T>(work.subspan(at), src.subspan(static_cast<std::size_t>(j * stride)),
-                  dst.subspan(at), span, r * stride, r * step, radices.subspan(1), childStages,
-                  twiddle, inverse, leaf, leafPlan);
+      const std::span<T> childDst = work.subspan(at);
+      const std::span<const T> childSrc = src.subspan(static_cast<std::size_t>(j * stride));
+      if (leafChildren) {
+        leafStep<T>(childDst, childSrc, dst.subspan(at), span, r * stride, r * step,
+                    radices.subspan(1), childStages, twiddle, inverse, leaf, leafPlan);
+      } else {
+        scalarStep<T>(childDst, childSrc, dst.subspan(at), span, r * stride, r * step,
+                      radices.subspan(1), childStages, twiddle, inverse, leaf, leafPlan);
+      }
     }
     input = work;
   }
