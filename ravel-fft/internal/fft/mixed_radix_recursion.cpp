@@ -6,8 +6,8 @@
 // work buffer (child j at j*span) and use the matching part of this level's
 // dst as their own work buffer; the combine stage then reads work and writes
 // dst, so the two buffers swap roles from level to level. At the last level
-// the r single elements go straight into dst and the stage combines dst in
-// place. In in-place mode dst and work are one buffer; that is sound because
+// the stage reads its r single elements straight from the source and writes
+// dst. In in-place mode dst and work are one buffer; that is sound because
 // every stage reads all r inputs of a column before it writes the column's r
 // outputs to the same positions, and leaf codelets accept a dst that is their
 // src.
@@ -15,11 +15,16 @@
 
 #include "ravel-fft/internal/fft/complexmul.h"
 #include "ravel-fft/internal/fft/mixed_radix.h"
+#include "ravel-fft/internal/fft/mixed_radix_butterfly.h"
 #include "ravel-fft/internal/fft/mixed_radix_stages.h"
 #include "ravel-fft/internal/kernels/prepared_twiddle_cache.h"
 
 namespace ravel::fft::fft {
 namespace {
+
+using mixed_radix_detail::runColumns;
+using mixed_radix_detail::twiddled;
+using mixed_radix_detail::withRadix;
 
 template <Complex T>
 objectPool<mrScratchBuffer<T>>& scratchPool() {
@@ -51,6 +56,31 @@ void leafStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::
               bool inverse, const registry::CodeletEntry<T>* leaf,
               const mixedRadixLeafPlan<T>* leafPlan);
 
+// lastLevel<T>(dst, src, n, r, stride, twiddle, inverse): the last level of
+// a schedule, whose one entry r is the whole length n: the r elements
+// src[j * stride] combined into dst[0, r) by the stage of radix r. A stage of
+// one column never has a stage table and its twiddles are all twiddle[0];
+// the stage reads the elements straight from src (the values it would read
+// after copying them into dst). A length that is not r (or a radix no stage
+// executes) is a contract violation.
+template <Complex T>
+void lastLevel(std::span<T> dst, std::span<const T> src, std::int64_t n, std::int64_t r,
+               std::int64_t stride, std::span<const T> twiddle, bool inverse) {
+  if (n == 1) {
+    dst[0] = src[0];
+    return;
+  }
+  if (r < 2 || n != r) mixedRadixRadixFault(r);
+  const T* in = src.data();
+  const T* tw = twiddle.data();
+  const bool done = withRadix(r, inverse, [&]<int R, bool kInverse>() {
+    runColumns<T, R, kInverse>(dst, 1, 0, [&](std::int64_t k, std::int64_t j) {
+      return twiddled<T, kInverse>(in, tw, k, j, stride, 0);
+    });
+  });
+  if (!done) mixedRadixRadixFault(r);
+}
+
 template <Complex T>
 void scalarStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std::int64_t n,
                 std::int64_t stride, std::int64_t step, std::span<const std::int64_t> radices,
@@ -63,37 +93,35 @@ void scalarStep(std::span<T> dst, std::span<const T> src, std::span<T> work, std
   }
   if (radices.empty()) mixedRadixRadixFault(0);
   const std::int64_t r = radices[0];
+  if (radices.size() == 1) {
+    lastLevel<T>(dst, src, n, r, stride, twiddle, inverse);
+    return;
+  }
   if (r < 2 || n % r != 0) mixedRadixRadixFault(r);
   const std::int64_t span = n / r;
 
-  std::span<T> input;
-  if (radices.size() == 1) {
-    // Last level: the list's one entry is the whole length.
-    if (span != 1) mixedRadixRadixFault(r);
-    for (std::int64_t j = 0; j < r; ++j) {
-      dst[static_cast<std::size_t>(j)] = src[static_cast<std::size_t>(j * stride)];
-    }
-    input = dst;
-  } else {
-    const std::span<const std::span<const T>> childStages =
-        stages.empty() ? stages : stages.subspan(1);
-    // Only children left with the leaf length alone run a codelet; the
-    // others go straight to this step (what the leaf step would do).
-    const bool leafChildren = leaf != nullptr && radices.size() == 2;
-    for (std::int64_t j = 0; j < r; ++j) {
-      const auto at = static_cast<std::size_t>(j * span);
-      const std::span<T> childDst = work.subspan(at);
-      const std::span<const T> childSrc = src.subspan(static_cast<std::size_t>(j * stride));
-      if (leafChildren) {
-        leafStep<T>(childDst, childSrc, dst.subspan(at), span, r * stride, r * step,
+  const std::span<const std::span<const T>> childStages =
+      stages.empty() ? stages : stages.subspan(1);
+  // Only children left with the leaf length alone run a codelet; children
+  // of the last level are combined right here; the others go straight to
+  // this step (what the leaf step would do with them).
+  const bool lastChildren = radices.size() == 2;
+  const bool leafChildren = leaf != nullptr && lastChildren;
+  for (std::int64_t j = 0; j < r; ++j) {
+    const auto at = static_cast<std::size_t>(j * span);
+    const std::span<T> childDst = work.subspan(at);
+    const std::span<const T> childSrc = src.subspan(static_cast<std::size_t>(j * stride));
+    if (leafChildren) {
+      leafStep<T>(childDst, childSrc, dst.subspan(at), span, r * stride, r * step,
+                  radices.subspan(1), childStages, twiddle, inverse, leaf, leafPlan);
+    } else if (lastChildren) {
+      lastLevel<T>(childDst, childSrc, span, radices[1], r * stride, twiddle, inverse);
+    } else {
+      scalarStep<T>(childDst, childSrc, dst.subspan(at), span, r * stride, r * step,
                     radices.subspan(1), childStages, twiddle, inverse, leaf, leafPlan);
-      } else {
-        scalarStep<T>(childDst, childSrc, dst.subspan(at), span, r * stride, r * step,
-                      radices.subspan(1), childStages, twiddle, inverse, leaf, leafPlan);
-      }
     }
-    input = work;
   }
+  const std::span<T> input = work;
 
   const std::span<const T> table =
       !stages.empty()

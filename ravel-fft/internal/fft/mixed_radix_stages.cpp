@@ -18,6 +18,7 @@ namespace ravel::fft::fft {
 namespace {
 
 using mixed_radix_detail::runColumns;
+using mixed_radix_detail::twiddled;
 using mixed_radix_detail::withRadix;
 
 // Fewer twiddled elements than this and a stage table does not pay.
@@ -154,11 +155,8 @@ void mixedRadixWideScalarStage(std::span<T> dst, std::span<const T> input,
   const T* in = input.data();
   const T* tw = twiddle.data();
   withRadix(radix, inverse, [&]<int R, bool kInverse>() {
-    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) -> T {
-      if (j == 0) return in[k];
-      const T w = tw[j * k * step];
-      const T a = in[k + j * span];
-      return kInverse ? fftypes::MulConj(a, w) : fftypes::Mul(a, w);
+    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) {
+      return twiddled<T, kInverse>(in, tw, k, j, span, step);
     });
   });
 }
@@ -171,11 +169,8 @@ void mixedRadixInlineStage(std::span<T> dst, std::span<const T> input,
   const T* in = input.data();
   const T* tw = twiddle.data();
   withRadix(radix, inverse, [&]<int R, bool kInverse>() {
-    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) -> T {
-      if (j == 0) return in[k];
-      const T w = tw[j * k * step];
-      const T a = in[k + j * span];
-      return kInverse ? fftypes::MulConj(a, w) : fftypes::Mul(a, w);
+    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) {
+      return twiddled<T, kInverse>(in, tw, k, j, span, step);
     });
   });
 }
