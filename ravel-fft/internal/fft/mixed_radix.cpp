@@ -218,17 +218,18 @@ std::int64_t checkedLength(std::span<T> dst, std::span<const T> src, std::span<c
   return static_cast<std::int64_t>(un);
 }
 
-// runSchedule: steps 6 to 10 of the driver for a schedule: the recursion
-// into dst or, in place, into the work buffer (then copied to dst), and the
-// inverse's 1/n. step is the recursion's top level.
-template <Complex T, class Step>
+// runSchedule(dst, src, scratch, inverse, recurse): a driver call once its
+// schedule stands: recurse(out, work) runs the recursion's top level into
+// dst or, when dst shares storage with src, into the work buffer (then
+// copied to dst); the inverse is scaled by 1/n last.
+template <Complex T, class Recurse>
 void runSchedule(std::span<T> dst, std::span<const T> src, std::span<T> scratch, bool inverse,
-                 Step step) {
+                 Recurse recurse) {
   const std::size_t un = src.size();
   const bool inPlace = sharesStorage<T>(dst.first(un), src);
   const std::span<T> work = scratch.first(un);
   const std::span<T> out = inPlace ? work : dst.first(un);
-  step(out, work);
+  recurse(out, work);
   if (inPlace) std::copy(work.begin(), work.end(), dst.begin());
   if (inverse) ScaleInPlace(dst.first(un), 1.0 / static_cast<double>(un));
 }
