@@ -47,7 +47,7 @@ constexpr std::uint64_t kNoiseSeed = 11;
 std::vector<std::int64_t> Sizes() {
   std::vector<std::int64_t> sizes;
   for (std::int64_t n = 4; n <= 65536; n *= 2) sizes.push_back(n);
-  for (std::int64_t n : {1000, 2310, 4099, 7001}) sizes.push_back(n);
+  for (std::int64_t n : {60, 97, 1000, 2310, 4099, 7001, 65537}) sizes.push_back(n);
   return sizes;
 }
 

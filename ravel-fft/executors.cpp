@@ -117,7 +117,8 @@ void bluesteinExecutor<T>::run(std::span<T> dst, std::span<const T> src, std::sp
   fft::ComplexMulArray(work.first(un), src.first(un), std::span<const T>(c));
   for (std::size_t k = un; k < um; ++k) work[k] = T{};
   fft::BluesteinConvolution<T>(work, work, inverse ? tables.filterInv : tables.filter,
-                               tables.twiddle, subScratch.first(um), tables.bitrev, tables.sub);
+                               tables.twiddle, subScratch, tables.bitrev, tables.sub,
+                               engine.get());
   fft::ComplexMulArray(dst.first(un), std::span<const T>(work.first(un)), std::span<const T>(c));
   if (inverse) fft::ScaleInPlace(dst.first(un), 1.0 / static_cast<double>(n));
 }
@@ -150,8 +151,8 @@ void raderExecutor<T>::run(std::span<T> dst, std::span<const T> src, std::span<T
     sum += v;
   }
   fft::BluesteinConvolution<T>(work, work, inverse ? tables.filterInv : tables.filter,
-                               tables.twiddle, subScratch.first(len), tables.bitrev,
-                               std::nullopt);
+                               tables.twiddle, subScratch, tables.bitrev, std::nullopt,
+                               engine.get());
   // Every input is read by now, so dst may be src.
   dst[0] = sum;
   for (std::size_t i = 0; i < len; ++i) {

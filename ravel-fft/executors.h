@@ -31,6 +31,7 @@
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/fft/bluestein.h"
 #include "ravel-fft/internal/fft/kernel_select.h"
+#include "ravel-fft/internal/fft/mixed_radix.h"
 #include "ravel-fft/internal/fft/rader.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/memory/memory.h"
@@ -122,6 +123,8 @@ class bluesteinExecutor final : public planExecutor<T> {
   // chirp, chirpInv (n), filter, filterInv, twiddle (m), bitrev (of m when
   // m is a power of two), the optional sub-transform and its backings.
   fft::bluesteinTables<T> tables;
+  // The mixed-radix program of m when m is not a power of two (else null).
+  std::shared_ptr<const fft::mixedRadixProgram<T>> engine;
 
  private:
   void run(std::span<T> dst, std::span<const T> src, std::span<T> scratch, std::span<T> sub,
@@ -143,6 +146,8 @@ class raderExecutor final : public planExecutor<T> {
   // permIn, permOut (n - 1 indices), filter, filterInv, twiddle (n - 1
   // points), bitrev (of n - 1 when it is a power of two).
   fft::RaderTables<T> tables;
+  // The mixed-radix program of n - 1 when that is not a power of two.
+  std::shared_ptr<const fft::mixedRadixProgram<T>> engine;
 
  private:
   void run(std::span<T> dst, std::span<const T> src, std::span<T> scratch, std::span<T> sub,

@@ -18,9 +18,12 @@
 // arguments and answers error values (ErrNilSlice, ErrLengthMismatch). Any
 // number of threads may transform with one plan at the same time; each call
 // takes its own scratch set. A single caller allocates nothing after
-// construction and takes no lock of the plan's (lengths that reach the
-// mixed-radix engine briefly lock its buffer pools); each further concurrent
-// caller makes one more scratch set, once.
+// construction and takes no lock, whatever the length and method: it takes
+// the plan's resident scratch set with an atomic swap, and everything else a
+// transform reads (schedules, codelets, twiddle and bit-reversal tables,
+// sub-transforms) was resolved when the plan was built. A further caller
+// that overlaps it takes a set from the plan's pool under the pool's lock
+// (the pool makes one more set the first time).
 //
 // FastPlan<T> (NewFastPlan) binds the registered codelet pair of a
 // power-of-two size: one indirect call per transform, no argument checks, one

@@ -1,5 +1,6 @@
 // Plans: construction (strategy, tables, scratch cache and executor) and the
 // checked transforms that run them.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/fft/bluestein.h"
 #include "ravel-fft/internal/fft/kernel_select.h"
+#include "ravel-fft/internal/fft/mixed_radix.h"
 #include "ravel-fft/internal/fft/rader.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/math/math.h"
@@ -105,20 +107,25 @@ constexpr std::int64_t kRecursiveLeafSizes[] = {4, 8, 16, 32, 64, 128, 256, 512}
 constexpr std::int64_t kRecursiveCacheBytes = 32768;
 
 template <Complex T>
-std::unique_ptr<bluesteinExecutor<T>> newBluesteinExecutor(std::int64_t n, std::int64_t m,
-                                                           fft::bluesteinTables<T> tables) {
+std::unique_ptr<bluesteinExecutor<T>> newBluesteinExecutor(
+    std::int64_t n, std::int64_t m, fft::bluesteinTables<T> tables,
+    std::shared_ptr<const fft::mixedRadixProgram<T>> engine) {
   auto e = std::make_unique<bluesteinExecutor<T>>();
   e->n = n;
   e->m = m;
   e->tables = std::move(tables);
+  e->engine = std::move(engine);
   return e;
 }
 
 template <Complex T>
-std::unique_ptr<raderExecutor<T>> newRaderExecutor(std::int64_t n, fft::RaderTables<T> tables) {
+std::unique_ptr<raderExecutor<T>> newRaderExecutor(
+    std::int64_t n, fft::RaderTables<T> tables,
+    std::shared_ptr<const fft::mixedRadixProgram<T>> engine) {
   auto e = std::make_unique<raderExecutor<T>>();
   e->n = n;
   e->tables = std::move(tables);
+  e->engine = std::move(engine);
   return e;
 }
 
@@ -195,16 +202,28 @@ std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
     if (decomposition == nullptr) return base::Unexpected(ErrInvalidLength);
   }
 
+  // What the transforms run, resolved before the scratch is sized: a
+  // mixed-radix program (the convolution's of m, or one bound into the
+  // kernel pair) needs room for its leaf codelet's scratch.
+  std::shared_ptr<const fft::mixedRadixProgram<T>> engine;
+  std::optional<fft::BoundKernels<T>> kernels;
+  if (bluestein) {
+    if (!math::IsPowerOf2(m)) engine = fft::newMixedRadixProgram<T>(m);
+  } else if (!recursive) {
+    kernels = fft::BindKernelsWithStrategy<T>(n, kernelSelectionStrategy(n, s, forced), features);
+  }
+
   // Scratch sizes.
   std::int64_t scratchLen = n;
   std::int64_t subScratchLen = 0;
   if (bluestein) {
     scratchLen = n > m ? n : m;
-    subScratchLen = m;
+    subScratchLen = engine != nullptr ? std::max(m, engine->ScratchLen()) : m;
   } else if (recursive) {
     scratchLen = transform::ScratchSizeRecursive(decomposition.get());
-  } else if (estimate.Algorithm.find("sixstep64x128") != std::string::npos) {
-    scratchLen = 2 * n;
+  } else {
+    if (estimate.Algorithm.find("sixstep64x128") != std::string::npos) scratchLen = 2 * n;
+    scratchLen = std::max({scratchLen, kernels->Forward.ScratchLen(), kernels->Inverse.ScratchLen()});
   }
 
   auto state = std::make_unique<planState<T>>(n, scratchLen, subScratchLen);
@@ -214,12 +233,14 @@ std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
 
   // Tables, twiddles and the executor.
   if (rader) {
-    state->exec = newRaderExecutor<T>(n, fft::ComputeRaderTables<T>(n, first->subScratch.span()));
+    state->exec = newRaderExecutor<T>(n, fft::ComputeRaderTables<T>(n, first->subScratch.span()),
+                                      std::move(engine));
   } else if (bluestein) {
     state->exec = newBluesteinExecutor<T>(
         n, m,
         fft::computeBluesteinTables<T>(n, m, features, first->scratch.span(),
-                                       first->subScratch.span()));
+                                       first->subScratch.span()),
+        std::move(engine));
   } else if (recursive) {
     state->twiddleBacking = std::make_shared<const memory::AlignedBuffer<T>>(
         transform::TwiddleFactorsRecursive<T>(decomposition.get()));
@@ -232,10 +253,8 @@ std::expected<Plan<T>, base::Error> newPlanWithFeatures(std::int64_t n,
   } else {
     state->twiddleBacking = sharedTwiddleFactors<T>(n);
     state->twiddle = state->twiddleBacking->span();
-    const EngineStrategy ks = kernelSelectionStrategy(n, s, forced);
     std::unique_ptr<kernelExecutor<T>> e =
-        newKernelExecutor<T>(n, state->twiddle,
-                             fft::BindKernelsWithStrategy<T>(n, ks, features), estimate, features);
+        newKernelExecutor<T>(n, state->twiddle, std::move(*kernels), estimate, features);
     state->forwardCodelet = e->forwardCodelet;
     state->inverseCodelet = e->inverseCodelet;
     state->codeletTwiddleForward = e->codeletTwiddleForward;

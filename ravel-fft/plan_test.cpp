@@ -2,6 +2,7 @@
 #include <barrier>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <iterator>
 #include <limits>
@@ -209,11 +210,18 @@ TEST(PlanTest, RaderPlanForPrime97) {
   EXPECT_EQ(plan.InverseAlgorithm(), "rader");
   EXPECT_EQ(plan.String(), "Plan[complex64](97, Bluestein)");
   auto& s = State(plan);
-  EXPECT_NE(dynamic_cast<const raderExecutor<Complex64>*>(s.exec.get()), nullptr);
+  const auto* e = dynamic_cast<const raderExecutor<Complex64>*>(s.exec.get());
+  ASSERT_NE(e, nullptr);
   EXPECT_EQ(s.kernelStrategy, fftypes::KernelStrategy::kBluestein);
   EXPECT_TRUE(s.twiddle.empty());
   EXPECT_EQ(s.scratchLen, 97);
-  EXPECT_EQ(s.subScratchLen, 96);
+  // The convolution of 96 points runs the mixed-radix program of 96, whose
+  // leaf codelet (where the processor has one) takes its scratch behind the
+  // 96 work elements.
+  ASSERT_NE(e->engine, nullptr);
+  EXPECT_EQ(e->engine->Len(), 96);
+  EXPECT_EQ(s.subScratchLen, e->engine->ScratchLen());
+  EXPECT_GE(s.subScratchLen, 96);
 }
 
 TEST(PlanTest, BluesteinPlanFor263PadsTo768) {
@@ -225,7 +233,10 @@ TEST(PlanTest, BluesteinPlanFor263PadsTo768) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->m, 768);
   EXPECT_EQ(s.scratchLen, 768);
-  EXPECT_EQ(s.subScratchLen, 768);
+  ASSERT_NE(e->engine, nullptr);
+  EXPECT_EQ(e->engine->Len(), 768);
+  EXPECT_EQ(s.subScratchLen, e->engine->ScratchLen());
+  EXPECT_GE(s.subScratchLen, 768);
   EXPECT_FALSE(e->tables.sub.has_value());
   EXPECT_TRUE(e->tables.bitrev.empty());
   EXPECT_TRUE(s.twiddle.empty());
@@ -646,7 +657,7 @@ TEST(PlanTest, SingleCallerKeepsTheResidentSet) {
   const scratchSet<Complex64>* resident = s.scratchPool.residentForTesting();
   ASSERT_NE(resident, nullptr);
   EXPECT_EQ(resident->scratch.size(), 768u);
-  EXPECT_EQ(resident->subScratch.size(), 768u);
+  EXPECT_EQ(resident->subScratch.size(), static_cast<std::size_t>(s.subScratchLen));
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(resident->scratch.data()) % 64, 0u);
   std::vector<Complex64> x = Noise<Complex64>(263, 1), y(263);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(plan.Forward(y, x));
@@ -772,6 +783,51 @@ TYPED_TEST(PlanConcurrentTest, ConstructionOnSeveralThreads) {
   for (int id = 0; id < 4; ++id) threads.emplace_back(worker, id);
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Threads building plans of the same new lengths at once race on the first
+// use of every process-wide table (stage and leaf twiddles, prepared leaf
+// tables, bit-reversal tables): each thread's plans then give the very bits
+// of a plan built after them, in both directions.
+TYPED_TEST(PlanConcurrentTest, FirstUsesOfTheSharedTablesOnManyThreads) {
+  using T = TypeParam;
+  constexpr int kThreads = 4;
+  const std::int64_t lengths[] = {60, 97, 1000, 2310, 4099, 7001, 12288, 1920};
+  constexpr std::size_t kLengths = std::size(lengths);
+  std::vector<std::vector<std::vector<T>>> got(kThreads, std::vector<std::vector<T>>(kLengths));
+  std::barrier sync(kThreads);
+  auto worker = [&](int id) {
+    sync.arrive_and_wait();
+    for (std::size_t i = 0; i < kLengths; ++i) {
+      const std::size_t at = (i + static_cast<std::size_t>(id)) % kLengths;
+      const std::size_t n = static_cast<std::size_t>(lengths[at]);
+      auto plan = NewPlan<T>(lengths[at]);
+      if (!plan) continue;
+      const std::vector<T> x = Noise<T>(n, 5);
+      std::vector<T> y(n), z(n);
+      if (plan->Forward(y, x) && plan->Inverse(z, y)) {
+        y.insert(y.end(), z.begin(), z.end());
+        got[static_cast<std::size_t>(id)][at] = std::move(y);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int id = 0; id < kThreads; ++id) threads.emplace_back(worker, id);
+  for (std::thread& t : threads) t.join();
+  for (std::size_t at = 0; at < kLengths; ++at) {
+    const std::size_t n = static_cast<std::size_t>(lengths[at]);
+    auto plan = MustPlan<T>(lengths[at]);
+    const std::vector<T> x = Noise<T>(n, 5);
+    std::vector<T> want(n), back(n);
+    ASSERT_TRUE(plan.Forward(want, x) && plan.Inverse(back, want));
+    want.insert(want.end(), back.begin(), back.end());
+    for (int id = 0; id < kThreads; ++id) {
+      const std::vector<T>& g = got[static_cast<std::size_t>(id)][at];
+      EXPECT_TRUE(g.size() == want.size() &&
+                  std::memcmp(g.data(), want.data(), want.size() * sizeof(T)) == 0)
+          << lengths[at] << " thread " << id;
+    }
+  }
 }
 
 }  // namespace

@@ -9,10 +9,11 @@
 // n, entry i is i with its log2 n bits reversed (n = 8: 0, 4, 2, 6, 1, 5, 3,
 // 7). n <= 0 gives an empty table. Callers pass powers of two only.
 //
-// Thread safety: any thread may call at any time. A hit takes the read lock
-// and allocates nothing; a miss builds the table without a lock, then stores
-// it under the write lock unless another caller stored one first, in which
-// case that stored table is returned and the new one dropped. Every caller
+// Thread safety: any thread may call at any time. A hit takes no lock and
+// allocates nothing (memory/grow_only_map.h); a miss builds the table without
+// a lock, then stores it under the cache's mutex unless another caller stored
+// one first, in which case that stored table is returned and the new one
+// dropped. Every caller
 // gets the same stored table for a length (same storage), read-only.
 #ifndef RAVEL_FFT_INTERNAL_FFT_BITREV_CACHE_H_
 #define RAVEL_FFT_INTERNAL_FFT_BITREV_CACHE_H_

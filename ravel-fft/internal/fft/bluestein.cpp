@@ -53,9 +53,11 @@ void BluesteinSubFFT<T>::inverse(std::span<T> dst, std::span<const T> src,
 
 template <Complex T, bool kInverse>
 void mixedRadixOrAbort(std::span<T> dst, std::span<const T> src, std::span<const T> twiddles,
-                       std::span<T> scratch) {
+                       std::span<T> scratch, const mixedRadixProgram<T>* engine) {
   bool done;
-  if constexpr (std::same_as<T, Complex64>) {
+  if (engine != nullptr) {
+    done = engine->Run(dst, src, kInverse, twiddles, scratch);
+  } else if constexpr (std::same_as<T, Complex64>) {
     done = kInverse ? inverseMixedRadixComplex64(dst, src, twiddles, scratch)
                     : forwardMixedRadixComplex64(dst, src, twiddles, scratch);
   } else {
@@ -138,7 +140,8 @@ template <Complex T>
 void BluesteinConvolution(std::span<T> dst, std::span<const T> x, std::span<const T> filter,
                           std::span<const T> twiddles, std::span<T> scratch,
                           std::span<const std::int64_t> bitrev,
-                          const std::optional<BluesteinSubFFT<T>>& sub) {
+                          const std::optional<BluesteinSubFFT<T>>& sub,
+                          const mixedRadixProgram<T>* engine) {
   const std::size_t m = filter.size();
   if (dst.size() < m || x.size() < m) {
     base::Panicf("ravelfft: Bluestein convolution of %d points given buffers of %d and %d", m,
@@ -154,13 +157,13 @@ void BluesteinConvolution(std::span<T> dst, std::span<const T> x, std::span<cons
   if (sub.has_value()) {
     sub->forward(d, in, scratch);
   } else {
-    mixedRadixOrAbort<T, false>(d, in, twiddles, scratch);
+    mixedRadixOrAbort<T, false>(d, in, twiddles, scratch, engine);
   }
   ComplexMulArrayInPlace(d, filter);
   if (sub.has_value()) {
     sub->inverse(d, d, scratch);
   } else {
-    mixedRadixOrAbort<T, true>(d, d, twiddles, scratch);
+    mixedRadixOrAbort<T, true>(d, d, twiddles, scratch, engine);
   }
 }
 
@@ -225,26 +228,32 @@ template void BluesteinConvolution<Complex64>(std::span<Complex64>, std::span<co
                                               std::span<const Complex64>,
                                               std::span<const Complex64>, std::span<Complex64>,
                                               std::span<const std::int64_t>,
-                                              const std::optional<BluesteinSubFFT<Complex64>>&);
+                                              const std::optional<BluesteinSubFFT<Complex64>>&,
+                                              const mixedRadixProgram<Complex64>*);
 template void BluesteinConvolution<Complex128>(
     std::span<Complex128>, std::span<const Complex128>, std::span<const Complex128>,
     std::span<const Complex128>, std::span<Complex128>, std::span<const std::int64_t>,
-    const std::optional<BluesteinSubFFT<Complex128>>&);
+    const std::optional<BluesteinSubFFT<Complex128>>&,
+    const mixedRadixProgram<Complex128>*);
 template void mixedRadixOrAbort<Complex64, false>(std::span<Complex64>,
                                                   std::span<const Complex64>,
                                                   std::span<const Complex64>,
-                                                  std::span<Complex64>);
+                                                  std::span<Complex64>,
+    const mixedRadixProgram<Complex64>*);
 template void mixedRadixOrAbort<Complex64, true>(std::span<Complex64>,
                                                  std::span<const Complex64>,
                                                  std::span<const Complex64>,
-                                                 std::span<Complex64>);
+                                                 std::span<Complex64>,
+    const mixedRadixProgram<Complex64>*);
 template void mixedRadixOrAbort<Complex128, false>(std::span<Complex128>,
                                                    std::span<const Complex128>,
                                                    std::span<const Complex128>,
-                                                   std::span<Complex128>);
+                                                   std::span<Complex128>,
+    const mixedRadixProgram<Complex128>*);
 template void mixedRadixOrAbort<Complex128, true>(std::span<Complex128>,
                                                   std::span<const Complex128>,
                                                   std::span<const Complex128>,
-                                                  std::span<Complex128>);
+                                                  std::span<Complex128>,
+    const mixedRadixProgram<Complex128>*);
 
 }  // namespace ravel::fft::fft

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/fft/mixed_radix.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
 #include "ravel-fft/internal/memory/memory.h"
 #include "ravel-fft/internal/planner/planner.h"
@@ -135,24 +136,29 @@ std::vector<T> ComputeBluesteinFilter(std::int64_t n, std::int64_t m, std::span<
                                       std::span<const T> twiddles, std::span<T> scratch,
                                       const std::optional<BluesteinSubFFT<T>>& sub);
 
-// BluesteinConvolution<T>(dst, x, filter, twiddles, scratch, bitrev, sub):
-// dst[0, m) = the cyclic convolution of x[0, m) with the sequence whose DFT
-// is filter, m = filter.size(). dst and x may be the same array; scratch
-// holds at least m elements; bitrev is the bit reversal of m or empty. A dst
-// or x shorter than m is a contract violation (base::Fault).
+// BluesteinConvolution<T>(dst, x, filter, twiddles, scratch, bitrev, sub,
+// engine): dst[0, m) = the cyclic convolution of x[0, m) with the sequence
+// whose DFT is filter, m = filter.size(). dst and x may be the same array;
+// scratch holds at least m elements; bitrev is the bit reversal of m or
+// empty. engine, when given, is the mixed-radix program of m that runs the
+// transforms of an m that is not a power of two (the entry points
+// otherwise); with scratch of its ScratchLen() they borrow nothing. A dst or
+// x shorter than m is a contract violation (base::Fault).
 template <Complex T>
 void BluesteinConvolution(std::span<T> dst, std::span<const T> x, std::span<const T> filter,
                           std::span<const T> twiddles, std::span<T> scratch,
                           std::span<const std::int64_t> bitrev,
-                          const std::optional<BluesteinSubFFT<T>>& sub);
+                          const std::optional<BluesteinSubFFT<T>>& sub,
+                          const mixedRadixProgram<T>* engine = nullptr);
 
-// mixedRadixOrAbort<T, kInverse>(dst, src, twiddles, scratch): the
-// mixed-radix engine's transform; a refusal throws base::Fault ("ravelfft:
-// mixed-radix engine rejected Bluestein sub-FFT size <src.size()>
-// (planner/engine contract violation)"). Shared with the Rader engine.
+// mixedRadixOrAbort<T, kInverse>(dst, src, twiddles, scratch, engine): the
+// mixed-radix engine's transform (engine's Run when given, else the entry
+// point); a refusal throws base::Fault ("ravelfft: mixed-radix engine
+// rejected Bluestein sub-FFT size <src.size()> (planner/engine contract
+// violation)"). Shared with the Rader engine.
 template <Complex T, bool kInverse>
 void mixedRadixOrAbort(std::span<T> dst, std::span<const T> src, std::span<const T> twiddles,
-                       std::span<T> scratch);
+                       std::span<T> scratch, const mixedRadixProgram<T>* engine = nullptr);
 
 extern template struct BluesteinSubFFT<Complex64>;
 extern template struct BluesteinSubFFT<Complex128>;
@@ -189,27 +195,33 @@ extern template std::vector<Complex128> ComputeBluesteinFilter<Complex128>(
 extern template void BluesteinConvolution<Complex64>(
     std::span<Complex64>, std::span<const Complex64>, std::span<const Complex64>,
     std::span<const Complex64>, std::span<Complex64>, std::span<const std::int64_t>,
-    const std::optional<BluesteinSubFFT<Complex64>>&);
+    const std::optional<BluesteinSubFFT<Complex64>>&,
+    const mixedRadixProgram<Complex64>*);
 extern template void BluesteinConvolution<Complex128>(
     std::span<Complex128>, std::span<const Complex128>, std::span<const Complex128>,
     std::span<const Complex128>, std::span<Complex128>, std::span<const std::int64_t>,
-    const std::optional<BluesteinSubFFT<Complex128>>&);
+    const std::optional<BluesteinSubFFT<Complex128>>&,
+    const mixedRadixProgram<Complex128>*);
 extern template void mixedRadixOrAbort<Complex64, false>(std::span<Complex64>,
                                                          std::span<const Complex64>,
                                                          std::span<const Complex64>,
-                                                         std::span<Complex64>);
+                                                         std::span<Complex64>,
+    const mixedRadixProgram<Complex64>*);
 extern template void mixedRadixOrAbort<Complex64, true>(std::span<Complex64>,
                                                         std::span<const Complex64>,
                                                         std::span<const Complex64>,
-                                                        std::span<Complex64>);
+                                                        std::span<Complex64>,
+    const mixedRadixProgram<Complex64>*);
 extern template void mixedRadixOrAbort<Complex128, false>(std::span<Complex128>,
                                                           std::span<const Complex128>,
                                                           std::span<const Complex128>,
-                                                          std::span<Complex128>);
+                                                          std::span<Complex128>,
+    const mixedRadixProgram<Complex128>*);
 extern template void mixedRadixOrAbort<Complex128, true>(std::span<Complex128>,
                                                          std::span<const Complex128>,
                                                          std::span<const Complex128>,
-                                                         std::span<Complex128>);
+                                                         std::span<Complex128>,
+    const mixedRadixProgram<Complex128>*);
 
 }  // namespace ravel::fft::fft
 

@@ -10,7 +10,10 @@
 //
 // Some SIMD kernels take a fifth span, a table of 64-bit indices; a step of
 // such a kernel carries the table it was bound with (the shared, read-only
-// bit-reversal table of the length, or an empty span).
+// bit-reversal table of the length, or an empty span). An engine that
+// resolves its own tables for the length (the mixed-radix engine's program)
+// is a step with a context: the routine gets the read-only object it was
+// bound with, which the step keeps alive.
 //
 // BoundKernel<T> has the codelet contract of fftypes.h for its own length
 // and answers false, touching nothing, for any other length of src. It holds
@@ -22,7 +25,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 
 #include "base/fault.h"
 #include "ravel-fft/internal/fftypes/fftypes.h"
@@ -41,17 +46,34 @@ using simdTableKernelFunc = bool (*)(std::span<T> dst, std::span<const T> src,
                                      std::span<const T> twiddle, std::span<T> scratch,
                                      std::span<const std::int64_t> bitrev);
 
-// boundStep<T>: one routine of a bound chain: a four-span routine, or a
-// five-span kernel with its fifth span.
+// contextKernelFunc<T>: a routine that takes, before the four spans, the
+// context it was bound with.
+template <Complex T>
+using contextKernelFunc = bool (*)(const void* context, std::span<T> dst,
+                                   std::span<const T> src, std::span<const T> twiddle,
+                                   std::span<T> scratch);
+
+// boundStep<T>: one routine of a bound chain: a four-span routine, a
+// five-span kernel with its fifth span, or a routine with its context.
 template <Complex T>
 struct boundStep {
   CodeletFunc<T> plain = nullptr;
   simdTableKernelFunc<T> withTable = nullptr;
   std::span<const std::int64_t> table;
+  contextKernelFunc<T> withContext = nullptr;
+  std::shared_ptr<const void> context;
 
   bool operator==(const boundStep& o) const {
     return plain == o.plain && withTable == o.withTable && table.data() == o.table.data() &&
-           table.size() == o.table.size();
+           table.size() == o.table.size() && withContext == o.withContext &&
+           context == o.context;
+  }
+
+  bool operator()(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
+                  std::span<T> scratch) const {
+    if (plain != nullptr) return plain(dst, src, twiddle, scratch);
+    if (withTable != nullptr) return withTable(dst, src, twiddle, scratch, table);
+    return withContext(context.get(), dst, src, twiddle, scratch);
   }
 };
 
@@ -71,31 +93,39 @@ class BoundKernel {
   // Add(fn), Add(fn, table): appends a step; a null routine, or a step
   // equal to one already bound (it would answer the same again), adds
   // nothing.
-  void Add(CodeletFunc<T> fn) { append({fn, nullptr, {}}); }
+  void Add(CodeletFunc<T> fn) { append({fn, nullptr, {}, nullptr, nullptr}); }
   void Add(simdTableKernelFunc<T> fn, std::span<const std::int64_t> table) {
-    append({nullptr, fn, table});
+    append({nullptr, fn, table, nullptr, nullptr});
+  }
+  // Add(fn, context, scratchLen): a routine with its context, which needs
+  // scratchLen elements of scratch to run at its best (ScratchLen).
+  void Add(contextKernelFunc<T> fn, std::shared_ptr<const void> context,
+           std::int64_t scratchLen) {
+    if (fn == nullptr || context == nullptr) return;
+    append({nullptr, nullptr, {}, fn, std::move(context)});
+    if (scratchLen > scratchLen_) scratchLen_ = scratchLen;
   }
 
   bool operator()(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
                   std::span<T> scratch) const {
     if (static_cast<std::int64_t>(src.size()) != n_) return false;
     for (std::size_t i = 0; i < count_; ++i) {
-      const boundStep<T>& s = steps_[i];
-      const bool done = s.plain != nullptr ? s.plain(dst, src, twiddle, scratch)
-                                           : s.withTable(dst, src, twiddle, scratch, s.table);
-      if (done) return true;
+      if (steps_[i](dst, src, twiddle, scratch)) return true;
     }
     return false;
   }
 
   // Len(): the length the routine is bound to (-1 when unbound).
   std::int64_t Len() const { return n_; }
+  // ScratchLen(): the scratch elements a call should offer so that no step
+  // borrows any (at least Len(); callers may always pass just Len()).
+  std::int64_t ScratchLen() const { return scratchLen_ > n_ ? scratchLen_ : n_; }
   // Steps(): the bound steps, in calling order.
   std::span<const boundStep<T>> Steps() const { return {steps_.data(), count_}; }
 
  private:
   void append(const boundStep<T>& step) {
-    if (step.plain == nullptr && step.withTable == nullptr) return;
+    if (step.plain == nullptr && step.withTable == nullptr && step.withContext == nullptr) return;
     for (std::size_t i = 0; i < count_; ++i) {
       if (steps_[i] == step) return;
     }
@@ -104,6 +134,7 @@ class BoundKernel {
   }
 
   std::int64_t n_ = -1;
+  std::int64_t scratchLen_ = 0;
   std::size_t count_ = 0;
   std::array<boundStep<T>, kMaxSteps> steps_{};
 };

@@ -99,11 +99,20 @@ void bindTier(BoundKernel<T>& k, KernelStrategy strategy, const cpu::Features& f
 
 template <Complex T>
 BoundKernel<T> bindOne(std::int64_t n, KernelStrategy strategy, const cpu::Features& f,
-                       bool inverse) {
+                       bool inverse,
+                       const std::shared_ptr<const mixedRadixProgram<T>>& program = nullptr) {
   BoundKernel<T> k(n);
   bindTier<T>(k, strategy, f, inverse);
-  autoKernel<T>(k, strategy, inverse);
+  autoKernel<T>(k, strategy, inverse, program);
   return k;
+}
+
+// programStep<T, kInverse>: a bound mixed-radix program's transform.
+template <Complex T, bool kInverse>
+bool programStep(const void* program, std::span<T> dst, std::span<const T> src,
+                 std::span<const T> twiddle, std::span<T> scratch) {
+  return static_cast<const mixedRadixProgram<T>*>(program)->Run(dst, src, kInverse, twiddle,
+                                                                 scratch);
 }
 
 // perCall<T>(bind): a routine for any length that binds for the length of
@@ -131,7 +140,7 @@ Kernels<T> autoPerCall(KernelStrategy strategy) {
   auto bind = [strategy](bool inverse) {
     return [strategy, inverse](std::int64_t n) {
       BoundKernel<T> k(n);
-      autoKernel<T>(k, strategy, inverse);
+      autoKernel<T>(k, strategy, inverse, nullptr);
       return k;
     };
   };
@@ -141,11 +150,18 @@ Kernels<T> autoPerCall(KernelStrategy strategy) {
 }  // namespace
 
 template <Complex T>
-void autoKernel(BoundKernel<T>& k, KernelStrategy strategy, bool inverse) {
+void autoKernel(BoundKernel<T>& k, KernelStrategy strategy, bool inverse,
+                const std::shared_ptr<const mixedRadixProgram<T>>& program) {
   using routines = autoRoutines<T>;
   const std::int64_t n = k.Len();
   if (!math::IsPowerOf2(n)) {
-    if (math::IsMixedRadixSmooth(n)) k.Add(routines::mixedRadix(inverse));
+    if (!math::IsMixedRadixSmooth(n)) return;
+    if (program != nullptr && program->Len() == n) {
+      k.Add(inverse ? programStep<T, true> : programStep<T, false>, program,
+            program->ScratchLen());
+    } else {
+      k.Add(routines::mixedRadix(inverse));
+    }
     return;
   }
   switch (planner::ResolveKernelStrategyWithDefault(n, strategy)) {
@@ -160,11 +176,18 @@ void autoKernel(BoundKernel<T>& k, KernelStrategy strategy, bool inverse) {
 template <Complex T>
 BoundKernels<T> BindKernelsWithStrategy(std::int64_t n, KernelStrategy strategy,
                                         const cpu::Features& features) {
-  return {bindOne<T>(n, strategy, features, false), bindOne<T>(n, strategy, features, true)};
+  std::shared_ptr<const mixedRadixProgram<T>> program;
+  if (!math::IsPowerOf2(n) && math::IsMixedRadixSmooth(n)) {
+    program = newMixedRadixProgram<T>(n);
+  }
+  return {bindOne<T>(n, strategy, features, false, program),
+          bindOne<T>(n, strategy, features, true, program)};
 }
 
-template void autoKernel<Complex64>(BoundKernel<Complex64>&, KernelStrategy, bool);
-template void autoKernel<Complex128>(BoundKernel<Complex128>&, KernelStrategy, bool);
+template void autoKernel<Complex64>(BoundKernel<Complex64>&, KernelStrategy, bool,
+                                    const std::shared_ptr<const mixedRadixProgram<Complex64>>&);
+template void autoKernel<Complex128>(BoundKernel<Complex128>&, KernelStrategy, bool,
+                                     const std::shared_ptr<const mixedRadixProgram<Complex128>>&);
 template BoundKernels<Complex64> BindKernelsWithStrategy<Complex64>(std::int64_t, KernelStrategy,
                                                                     const cpu::Features&);
 template BoundKernels<Complex128> BindKernelsWithStrategy<Complex128>(std::int64_t, KernelStrategy,

@@ -42,6 +42,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "ravel-fft/internal/cpu/cpu.h"
@@ -74,7 +75,10 @@ struct Kernels {
 //     (the double-precision SSE2 kernels answer false for every call, so
 //     that tier binds nothing before the auto kernel)
 // Kernels are taken from the table of simd_adapters.h now: install test
-// fakes before binding.
+// fakes before binding. A mixed-radix length binds the engine's program of
+// the length (mixed_radix.h), resolved now: its transforms look nothing up;
+// the bound routine's ScratchLen says how much scratch they need to borrow
+// nothing.
 template <Complex T>
 BoundKernels<T> BindKernelsWithStrategy(std::int64_t n, KernelStrategy strategy,
                                         const cpu::Features& features);
@@ -104,13 +108,24 @@ Kernels<T> SelectKernelsWithStrategy(KernelStrategy strategy, cpu::Features feat
   }
 }
 
-// autoKernel<T>(k, strategy, inverse): appends the auto kernel's routine
-// for k.Len() (nothing for a length no routine serves).
 template <Complex T>
-void autoKernel(BoundKernel<T>& k, KernelStrategy strategy, bool inverse);
+class mixedRadixProgram;
 
-extern template void autoKernel<Complex64>(BoundKernel<Complex64>&, KernelStrategy, bool);
-extern template void autoKernel<Complex128>(BoundKernel<Complex128>&, KernelStrategy, bool);
+// autoKernel<T>(k, strategy, inverse, program): appends the auto kernel's
+// routine for k.Len() (nothing for a length no routine serves). For a
+// mixed-radix length that is program's transform when a program of the
+// length is given (what BindKernelsWithStrategy gives), else the engine's
+// entry point, which resolves its tables per call.
+template <Complex T>
+void autoKernel(BoundKernel<T>& k, KernelStrategy strategy, bool inverse,
+                const std::shared_ptr<const mixedRadixProgram<T>>& program);
+
+extern template void autoKernel<Complex64>(
+    BoundKernel<Complex64>&, KernelStrategy, bool,
+    const std::shared_ptr<const mixedRadixProgram<Complex64>>&);
+extern template void autoKernel<Complex128>(
+    BoundKernel<Complex128>&, KernelStrategy, bool,
+    const std::shared_ptr<const mixedRadixProgram<Complex128>>&);
 
 // autoKernelComplex64(strategy), autoKernelComplex128: the forward and the
 // inverse auto kernel of the precision for any length (bound per call).

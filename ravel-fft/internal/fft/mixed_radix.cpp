@@ -7,6 +7,8 @@
 
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/fft/complexmul.h"
+#include "ravel-fft/internal/fft/mixed_radix_stages.h"
+#include "ravel-fft/internal/kernels/prepared_twiddle_cache.h"
 
 namespace ravel::fft::fft {
 namespace {
@@ -89,11 +91,6 @@ const registry::CodeletEntry128* mixedRadixCodelet128(std::int64_t n) {
 
 // ---------------------------------------------------------------------------
 // Pools
-
-objectPool<radixList>& radixSchedulePool() {
-  static objectPool<radixList> pool;
-  return pool;
-}
 
 objectPool<mrScratchBuffer<Complex64>>& mrScratchPool64() {
   static objectPool<mrScratchBuffer<Complex64>> pool;
@@ -197,37 +194,146 @@ std::int64_t mixedRadixSchedule(std::int64_t n, radixList& radices, codeletPredi
 // ---------------------------------------------------------------------------
 // Driver
 
+namespace {
+
+// checkedLength(dst, src, twiddle, scratch): the length n of a call the
+// driver takes on to its schedule: 0 when it is done already (n = 0, or n =
+// 1 with dst[0] = src[0] written) or refused (a buffer shorter than n; then
+// *refused is set and nothing is written).
 template <Complex T>
-bool mixedRadixTransform(std::span<T> dst, std::span<const T> src, bool inverse,
-                         std::span<const T> twiddle, std::span<T> scratch) {
+std::int64_t checkedLength(std::span<T> dst, std::span<const T> src, std::span<const T> twiddle,
+                           std::span<T> scratch, bool* refused) {
   const std::size_t un = src.size();
-  if (un == 0) return true;
-  if (dst.size() < un || twiddle.size() < un || scratch.size() < un) return false;
+  *refused = false;
+  if (un == 0) return 0;
+  if (dst.size() < un || twiddle.size() < un || scratch.size() < un ||
+      un > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) {
+    *refused = true;
+    return 0;
+  }
   if (un == 1) {
     dst[0] = src[0];
-    return true;
+    return 0;
   }
-  if (un > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())) return false;
-  const auto n = static_cast<std::int64_t>(un);
+  return static_cast<std::int64_t>(un);
+}
 
-  pooled<radixList> list(radixSchedulePool());
-  const std::int64_t count = mixedRadixSchedule(n, *list, hooks<T>::schedulable());
-  if (count == 0) return false;
-
+// runSchedule(dst, src, scratch, inverse, recurse): a driver call once its
+// schedule stands: recurse(out, work) runs the recursion's top level into
+// dst or, when dst shares storage with src, into the work buffer (then
+// copied to dst); the inverse is scaled by 1/n last.
+template <Complex T, class Recurse>
+void runSchedule(std::span<T> dst, std::span<const T> src, std::span<T> scratch, bool inverse,
+                 Recurse recurse) {
+  const std::size_t un = src.size();
   const bool inPlace = sharesStorage<T>(dst.first(un), src);
   const std::span<T> work = scratch.first(un);
   const std::span<T> out = inPlace ? work : dst.first(un);
-  const std::int64_t last = (*list)[static_cast<std::size_t>(count - 1)];
-  const registry::CodeletEntry<T>* leaf = last > 5 ? hooks<T>::leaf()(last) : nullptr;
-
-  hooks<T>::step()(out, src, work, n, 1, 1,
-                   std::span<const std::int64_t>(list->data(), static_cast<std::size_t>(count)),
-                   twiddle, inverse, leaf);
-
+  recurse(out, work);
   if (inPlace) std::copy(work.begin(), work.end(), dst.begin());
-  if (inverse) ScaleInPlace(dst.first(un), 1.0 / static_cast<double>(n));
+  if (inverse) ScaleInPlace(dst.first(un), 1.0 / static_cast<double>(un));
+}
+
+}  // namespace
+
+template <Complex T>
+bool mixedRadixTransform(std::span<T> dst, std::span<const T> src, bool inverse,
+                         std::span<const T> twiddle, std::span<T> scratch) {
+  bool refused = false;
+  const std::int64_t n = checkedLength(dst, src, twiddle, scratch, &refused);
+  if (n == 0) return !refused;
+
+  radixList list;
+  const std::int64_t count = mixedRadixSchedule(n, list, hooks<T>::schedulable());
+  if (count == 0) return false;
+  const std::int64_t last = list[static_cast<std::size_t>(count - 1)];
+  const registry::CodeletEntry<T>* leaf = last > 5 ? hooks<T>::leaf()(last) : nullptr;
+  runSchedule<T>(dst, src, scratch, inverse, [&](std::span<T> out, std::span<T> work) {
+    hooks<T>::step()(out, src, work, n, 1, 1,
+                     std::span<const std::int64_t>(list.data(), static_cast<std::size_t>(count)),
+                     twiddle, inverse, leaf);
+  });
   return true;
 }
+
+template <Complex T>
+bool mixedRadixProgram<T>::Run(std::span<T> dst, std::span<const T> src, bool inverse,
+                               std::span<const T> twiddle, std::span<T> scratch) const {
+  if (src.size() != static_cast<std::size_t>(n_) || twiddle.size() != src.size()) {
+    return mixedRadixTransform<T>(dst, src, inverse, twiddle, scratch);
+  }
+  bool refused = false;
+  if (checkedLength(dst, src, twiddle, scratch, &refused) == 0) return !refused;
+  const int d = inverse ? 1 : 0;
+  const auto count = static_cast<std::size_t>(count_);
+  mixedRadixLeafPlan<T> leafPlan{
+      leafTable_[d],
+      std::span<const std::int64_t>(fallback_.data(), static_cast<std::size_t>(fallbackCount_)),
+      std::span<const std::span<const T>>(fallbackStages_[d].data(),
+                                          static_cast<std::size_t>(fallbackCount_)),
+      {}};
+  if (scratch.size() >= static_cast<std::size_t>(ScratchLen())) {
+    leafPlan.scratch = scratch.subspan(static_cast<std::size_t>(n_),
+                                       static_cast<std::size_t>(leafLen_));
+  }
+  runSchedule<T>(dst, src, scratch, inverse, [&](std::span<T> out, std::span<T> work) {
+    mixedRadixResolvedStep<T>(out, src, work, n_,
+                              std::span<const std::int64_t>(radices_.data(), count),
+                              std::span<const std::span<const T>>(stages_[d].data(), count),
+                              twiddle, inverse, leaf_, leaf_ != nullptr ? &leafPlan : nullptr);
+  });
+  return true;
+}
+
+template <Complex T>
+std::shared_ptr<const mixedRadixProgram<T>> newMixedRadixProgram(std::int64_t n) {
+  if (n < 2) return nullptr;
+  auto p = std::make_shared<mixedRadixProgram<T>>();
+  p->n_ = n;
+  p->count_ = mixedRadixSchedule(n, p->radices_, hooks<T>::schedulable());
+  if (p->count_ == 0) return nullptr;
+  const std::int64_t last = p->radices_[static_cast<std::size_t>(p->count_ - 1)];
+  p->leaf_ = last > 5 ? hooks<T>::leaf()(last) : nullptr;
+
+  // The levels' stage tables, as each level would look them up with the
+  // plain table of the whole transform (n entries). len and step are a
+  // level's length and twiddle step; resolve fills levels [0, count) of a
+  // list and leaves them at the length and step below its last level.
+  std::int64_t len = n;
+  std::int64_t step = 1;
+  const auto resolve = [&](const radixList& list, std::int64_t count,
+                           std::array<typename mixedRadixProgram<T>::tables, 2>& out) {
+    for (std::int64_t l = 0; l < count; ++l) {
+      const std::int64_t r = list[static_cast<std::size_t>(l)];
+      for (int d = 0; d < 2; ++d) {
+        out[d][static_cast<std::size_t>(l)] = stageTwiddle<T>(len, r, step, n, d == 1);
+      }
+      len /= r;
+      step *= r;
+    }
+  };
+  // The leaf's level runs its codelet instead of a stage.
+  resolve(p->radices_, p->leaf_ != nullptr ? p->count_ - 1 : p->count_, p->stages_);
+  if (p->leaf_ == nullptr) return p;
+
+  // The leaf (len == last, step == n / last): its table per direction, and
+  // the schedule of its length without codelets with that schedule's tables.
+  p->leafLen_ = len;
+  for (int d = 0; d < 2; ++d) {
+    const std::span<const T> table = kernels::GetPreparedTwiddle<T>(*p->leaf_, len, d == 1);
+    p->leafTable_[d] = table.empty() ? leafTwiddle<T>(len) : table;
+  }
+  p->fallbackCount_ = mixedRadixSchedule(len, p->fallback_, nullptr);
+  resolve(p->fallback_, p->fallbackCount_, p->fallbackStages_);
+  return p;
+}
+
+template class mixedRadixProgram<Complex64>;
+template class mixedRadixProgram<Complex128>;
+template std::shared_ptr<const mixedRadixProgram<Complex64>> newMixedRadixProgram<Complex64>(
+    std::int64_t);
+template std::shared_ptr<const mixedRadixProgram<Complex128>> newMixedRadixProgram<Complex128>(
+    std::int64_t);
 
 template bool mixedRadixTransform<Complex64>(std::span<Complex64>, std::span<const Complex64>,
                                              bool, std::span<const Complex64>,

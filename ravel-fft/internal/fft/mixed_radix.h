@@ -25,11 +25,21 @@
 // with conjugate twiddles and inverse butterflies throughout and leaves the
 // normalisation to the driver (a leaf codelet's own 1/n is undone).
 //
+// Resolving once: mixedRadixProgram holds what the transforms of one length
+// read (the schedule, the leaf row, every level's stage table, the leaf
+// codelet's table and the schedule it falls back to), looked up once when the
+// program is built; plans bind one (kernel selection, the Bluestein and Rader
+// engines), so their transforms look nothing up. The entry points above
+// resolve the same things on every call, with the same results bit for bit.
+//
 // Thread safety: any number of threads may transform distinct buffers at
-// once. The hooks are constant-initialised and never written afterwards. A
-// call borrows a radix list and leaf buffers from thread-safe pools and gives
-// them back; twiddle tables come from process-wide caches. In steady state a
-// call allocates nothing; the pools and caches take short locks.
+// once. The hooks are constant-initialised and never written afterwards, and
+// programs are read-only once built. A program's transform takes no lock and
+// allocates nothing when its scratch holds ScratchLen() elements (the leaf
+// codelet's scratch then lies behind the work buffer). The entry points' table
+// lookups take no lock either (the process-wide caches only grow); their leaf
+// codelets borrow scratch from a mutex-guarded pool unless the caller's
+// scratch holds n plus the leaf length. In steady state nothing allocates.
 #ifndef RAVEL_FFT_INTERNAL_FFT_MIXED_RADIX_H_
 #define RAVEL_FFT_INTERNAL_FFT_MIXED_RADIX_H_
 
@@ -120,6 +130,74 @@ const registry::CodeletEntry64* mixedRadixCodelet64(std::int64_t n);
 const registry::CodeletEntry128* mixedRadixCodelet128(std::int64_t n);
 
 // ---------------------------------------------------------------------------
+// Programs
+
+template <Complex T>
+class mixedRadixProgram;
+
+// newMixedRadixProgram<T>(n): the program of length n, resolved now with
+// the processor's Features (cpu::DetectFeatures) and the registry's rows as
+// the entry points would resolve them on a call; nullptr when n < 2 or n has
+// no schedule. Allocates; safe on any thread.
+template <Complex T>
+std::shared_ptr<const mixedRadixProgram<T>> newMixedRadixProgram(std::int64_t n);
+
+extern template std::shared_ptr<const mixedRadixProgram<Complex64>>
+newMixedRadixProgram<Complex64>(std::int64_t);
+extern template std::shared_ptr<const mixedRadixProgram<Complex128>>
+newMixedRadixProgram<Complex128>(std::int64_t);
+
+// mixedRadixLeafPlan<T>: what a call's leaf step reads when a program
+// resolved it (tables of one direction).
+template <Complex T>
+struct mixedRadixLeafPlan {
+  // The leaf codelet's table: the prepared table of its row, else the
+  // cached plain table of the leaf length.
+  std::span<const T> table;
+  // The leaf length's radices without codelets and their stage tables, run
+  // when the codelet declines.
+  std::span<const std::int64_t> fallback;
+  std::span<const std::span<const T>> fallbackStages;
+  // The call's scratch for the codelet (leaf length elements), or empty
+  // (borrowed from the pool).
+  std::span<T> scratch;
+};
+
+// mixedRadixProgram<T>: see the file comment. Built by newMixedRadixProgram.
+template <Complex T>
+class mixedRadixProgram {
+ public:
+  // Run(dst, src, inverse, twiddle, scratch): mixedRadixTransform with the
+  // resolved tables: the same contract and the same results. A twiddle table
+  // of another length than Len() gets no resolved table: the call then runs
+  // mixedRadixTransform itself.
+  bool Run(std::span<T> dst, std::span<const T> src, bool inverse, std::span<const T> twiddle,
+           std::span<T> scratch) const;
+
+  // Len(): n. ScratchLen(): the scratch a call needs to borrow nothing: n
+  // plus the leaf length (n without a leaf).
+  std::int64_t Len() const { return n_; }
+  std::int64_t ScratchLen() const { return n_ + leafLen_; }
+
+ private:
+  friend std::shared_ptr<const mixedRadixProgram<T>> newMixedRadixProgram<T>(std::int64_t n);
+  using tables = std::array<std::span<const T>, kMaxRadices>;
+
+  std::int64_t n_ = 0;
+  std::int64_t count_ = 0;
+  radixList radices_{};
+  const registry::CodeletEntry<T>* leaf_ = nullptr;
+  std::int64_t leafLen_ = 0;
+  std::int64_t fallbackCount_ = 0;
+  radixList fallback_{};
+  // Per direction (0 forward, 1 inverse): the stage table of every level
+  // (empty: none), the leaf codelet's table and the fallback's stage tables.
+  std::array<tables, 2> stages_{};
+  std::array<std::span<const T>, 2> leafTable_{};
+  std::array<tables, 2> fallbackStages_{};
+};
+
+// ---------------------------------------------------------------------------
 // Recursion
 
 // mixedRadixStepFunc<T>: a recursion step. dst receives the n results of
@@ -183,6 +261,30 @@ void mixedRadixRecursivePingPongComplex128AVX2(std::span<Complex128> dst,
                                                std::span<const Complex128> twiddle,
                                                bool inverse,
                                                const registry::CodeletEntry128* leaf);
+
+// mixedRadixResolvedStep<T>(dst, src, work, n, radices, stages, twiddle,
+// inverse, leaf, leafPlan): the top level of a program's recursion (stride
+// and step 1): the leaf step with every lookup resolved: stages holds the
+// stage table of each entry of radices (empty: none), leafPlan the leaf's
+// tables and scratch (nullptr without a leaf).
+template <Complex T>
+void mixedRadixResolvedStep(std::span<T> dst, std::span<const T> src, std::span<T> work,
+                            std::int64_t n, std::span<const std::int64_t> radices,
+                            std::span<const std::span<const T>> stages,
+                            std::span<const T> twiddle, bool inverse,
+                            const registry::CodeletEntry<T>* leaf,
+                            const mixedRadixLeafPlan<T>* leafPlan);
+
+extern template void mixedRadixResolvedStep<Complex64>(
+    std::span<Complex64>, std::span<const Complex64>, std::span<Complex64>, std::int64_t,
+    std::span<const std::int64_t>, std::span<const std::span<const Complex64>>,
+    std::span<const Complex64>, bool, const registry::CodeletEntry64*,
+    const mixedRadixLeafPlan<Complex64>*);
+extern template void mixedRadixResolvedStep<Complex128>(
+    std::span<Complex128>, std::span<const Complex128>, std::span<Complex128>, std::int64_t,
+    std::span<const std::int64_t>, std::span<const std::span<const Complex128>>,
+    std::span<const Complex128>, bool, const registry::CodeletEntry128*,
+    const mixedRadixLeafPlan<Complex128>*);
 
 // ---------------------------------------------------------------------------
 // Hooks: constant-initialised to the leaf-capable values below and never
@@ -250,10 +352,6 @@ class pooled {
   objectPool<T>* pool_;
   std::unique_ptr<T> object_;
 };
-
-// radixSchedulePool(): the pool of radix lists (new lists are zero-filled;
-// contents are not cleared between uses).
-objectPool<radixList>& radixSchedulePool();
 
 // mrScratchBuffer<T>: a growable element buffer of the leaf step.
 template <Complex T>

@@ -102,6 +102,19 @@ inline std::array<T, R> columnButterfly(const std::array<T, R>& a) {
   }
 }
 
+// twiddled<T, kInverse>(in, tw, k, j, span, step): element (row j, column
+// k) of a stage input, in[k + j*span], times its twiddle W_n^(jk) =
+// tw[j*k*step] (conjugated for the inverse); row 0 as it is. The product is
+// the one of fftypes::Mul / MulConj.
+template <Complex T, bool kInverse>
+inline T twiddled(const T* in, const T* tw, std::int64_t k, std::int64_t j, std::int64_t span,
+                  std::int64_t step) {
+  if (j == 0) return in[k];
+  const T w = tw[j * k * step];
+  const T a = in[k + j * span];
+  return kInverse ? fftypes::MulConj(a, w) : fftypes::Mul(a, w);
+}
+
 // runColumns<T, R, kInverse>(dst, span, from, load): for every column k from
 // `from` to span - 1, loads a_j = load(k, j) for j = 0..R-1, runs the
 // butterfly and stores y_q at dst[k + q*span]. All loads of a column happen

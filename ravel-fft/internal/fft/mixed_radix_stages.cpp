@@ -2,9 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <mutex>
-#include <shared_mutex>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,12 +11,14 @@
 #include "ravel-fft/internal/fft/mixed_radix_avx2_path.h"
 #include "ravel-fft/internal/fft/mixed_radix_butterfly.h"
 #include "ravel-fft/internal/math/math.h"
+#include "ravel-fft/internal/memory/grow_only_map.h"
 #include "ravel-fft/internal/memory/memory.h"
 
 namespace ravel::fft::fft {
 namespace {
 
 using mixed_radix_detail::runColumns;
+using mixed_radix_detail::twiddled;
 using mixed_radix_detail::withRadix;
 
 // Fewer twiddled elements than this and a stage table does not pay.
@@ -33,15 +32,14 @@ struct stageTwiddleKeyHash {
   }
 };
 
-// Both caches only grow. Map nodes never move once stored, and neither does
-// the storage of the tables they hold, so spans handed out stay valid for the
-// module's life.
+// Both caches only grow; readers take no lock (memory/grow_only_map.h), and
+// the stored tables stay where they are for the module's life.
 template <Complex T>
 struct stageCaches {
-  std::shared_mutex stageMu;
-  std::unordered_map<stageTwiddleKey, std::vector<T>, stageTwiddleKeyHash> stageTwiddleCache;
-  std::shared_mutex leafMu;
-  std::unordered_map<std::int64_t, memory::AlignedBuffer<T>> leafTwiddleCache;
+  memory::GrowOnlyMap<stageTwiddleKey, std::vector<T>, stageTwiddleKeyHash, 4096>
+      stageTwiddleCache;
+  memory::GrowOnlyMap<std::int64_t, memory::AlignedBuffer<T>, std::hash<std::int64_t>>
+      leafTwiddleCache;
 };
 
 // stageTwiddleCache64 / leafTwiddleCache64 and their double-precision twins.
@@ -107,33 +105,19 @@ std::span<const T> stageTwiddle(std::int64_t n, std::int64_t radix, std::int64_t
                                 std::int64_t tableLen, bool inverse) {
   if (n <= 0 || step <= 0 || !tableLenMatches(n, step, tableLen)) return {};
   if (!mixedRadixStageVectorizable(n, radix) || n % radix != 0) return {};
-  stageCaches<T>& c = cachesOf<T>();
+  auto& cache = cachesOf<T>().stageTwiddleCache;
   const stageTwiddleKey key{n, radix, inverse};
-  {
-    std::shared_lock lock(c.stageMu);
-    auto it = c.stageTwiddleCache.find(key);
-    if (it != c.stageTwiddleCache.end()) return it->second;
-  }
-  std::vector<T> table = buildStageTable<T>(n, radix, inverse);
-  std::unique_lock lock(c.stageMu);
-  // A table built by a caller that lost the race is dropped here.
-  auto [it, stored] = c.stageTwiddleCache.try_emplace(key, std::move(table));
-  return it->second;
+  if (const std::vector<T>* hit = cache.Find(key)) return *hit;
+  // A table built by a caller that lost the race is dropped by Insert.
+  return cache.Insert(key, buildStageTable<T>(n, radix, inverse));
 }
 
 template <Complex T>
 std::span<const T> leafTwiddle(std::int64_t n) {
   if (n < 1) return {};
-  stageCaches<T>& c = cachesOf<T>();
-  {
-    std::shared_lock lock(c.leafMu);
-    auto it = c.leafTwiddleCache.find(n);
-    if (it != c.leafTwiddleCache.end()) return it->second.span();
-  }
-  memory::AlignedBuffer<T> table = math::ComputeTwiddleFactors<T>(n);
-  std::unique_lock lock(c.leafMu);
-  auto [it, stored] = c.leafTwiddleCache.try_emplace(n, std::move(table));
-  return std::as_const(it->second).span();
+  auto& cache = cachesOf<T>().leafTwiddleCache;
+  if (const memory::AlignedBuffer<T>* hit = cache.Find(n)) return hit->span();
+  return cache.Insert(n, math::ComputeTwiddleFactors<T>(n)).span();
 }
 
 template <Complex T>
@@ -171,11 +155,8 @@ void mixedRadixWideScalarStage(std::span<T> dst, std::span<const T> input,
   const T* in = input.data();
   const T* tw = twiddle.data();
   withRadix(radix, inverse, [&]<int R, bool kInverse>() {
-    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) -> T {
-      if (j == 0) return in[k];
-      const T w = tw[j * k * step];
-      const T a = in[k + j * span];
-      return kInverse ? fftypes::MulConj(a, w) : fftypes::Mul(a, w);
+    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) {
+      return twiddled<T, kInverse>(in, tw, k, j, span, step);
     });
   });
 }
@@ -188,11 +169,8 @@ void mixedRadixInlineStage(std::span<T> dst, std::span<const T> input,
   const T* in = input.data();
   const T* tw = twiddle.data();
   withRadix(radix, inverse, [&]<int R, bool kInverse>() {
-    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) -> T {
-      if (j == 0) return in[k];
-      const T w = tw[j * k * step];
-      const T a = in[k + j * span];
-      return kInverse ? fftypes::MulConj(a, w) : fftypes::Mul(a, w);
+    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) {
+      return twiddled<T, kInverse>(in, tw, k, j, span, step);
     });
   });
 }

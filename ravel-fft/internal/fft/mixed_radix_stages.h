@@ -24,7 +24,7 @@
 // per (n, radix, direction), as are the plain leaf tables per length: both
 // caches only grow, the first stored table of a key is the one every caller
 // gets, and stored tables are never changed while the module lives. A hit
-// takes a read lock and allocates nothing.
+// takes no lock and allocates nothing.
 #ifndef RAVEL_FFT_INTERNAL_FFT_MIXED_RADIX_STAGES_H_
 #define RAVEL_FFT_INTERNAL_FFT_MIXED_RADIX_STAGES_H_
 

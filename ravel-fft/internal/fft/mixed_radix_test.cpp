@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -412,6 +413,51 @@ TYPED_TEST(MixedRadixTest, LongerTwiddleTable) {
           << n;
     }
   }
+}
+
+// A program resolves once what the entry points look up on every call: its
+// transforms give their bits exactly, in both directions, out of place and
+// in place, with the scratch of ScratchLen() (the leaf codelet's behind the
+// work buffer) and with just n elements (then borrowed); a twiddle table of
+// another length is passed on to the entry point's own resolution. Lengths
+// without a leaf (60, 2310), with leaves (96, 1000, 1920, 12288) and a whole
+// transform that is one leaf (384).
+TYPED_TEST(MixedRadixTest, ProgramsGiveTheEntryPointsBits) {
+  using T = TypeParam;
+  const auto same = [](std::span<const T> a, std::span<const T> b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+  };
+  for (const std::int64_t n : {60, 96, 384, 1000, 1920, 2310, 12288}) {
+    const auto program = newMixedRadixProgram<T>(n);
+    ASSERT_NE(program, nullptr) << n;
+    ASSERT_EQ(program->Len(), n);
+    ASSERT_GE(program->ScratchLen(), n);
+    const std::size_t un = static_cast<std::size_t>(n);
+    const std::vector<T> x = testutil::Noise<T>(un, 2);
+    const auto tw = math::ComputeTwiddleFactors<T>(n);
+    std::vector<T> longer(tw.begin(), tw.end());
+    longer.resize(un + 3, Marker<T>());
+    for (bool inverse : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "n=" << n << " inverse=" << inverse);
+      std::vector<T> want(un), scratch(un);
+      ASSERT_TRUE(EngineFunc<T>(inverse)(want, x, tw.span(), scratch));
+      std::vector<T> got(un), wide(static_cast<std::size_t>(program->ScratchLen()));
+      ASSERT_TRUE(program->Run(got, x, inverse, tw.span(), wide));
+      EXPECT_TRUE(same(got, want));
+      std::vector<T> inPlace = x;
+      ASSERT_TRUE(program->Run(inPlace, inPlace, inverse, tw.span(), wide));
+      EXPECT_TRUE(same(inPlace, want));
+      ASSERT_TRUE(program->Run(got, x, inverse, tw.span(), scratch));
+      EXPECT_TRUE(same(got, want));
+
+      std::vector<T> wantLonger(un);
+      ASSERT_TRUE(EngineFunc<T>(inverse)(wantLonger, x, longer, scratch));
+      ASSERT_TRUE(program->Run(got, x, inverse, longer, wide));
+      EXPECT_TRUE(same(got, wantLonger));
+    }
+  }
+  EXPECT_EQ(newMixedRadixProgram<T>(1), nullptr);
+  EXPECT_EQ(newMixedRadixProgram<T>(13), nullptr);
 }
 
 TEST(MixedRadixPoolTest, ScratchBuffersKeepTheirStorage) {

@@ -1,6 +1,5 @@
 #include "ravel-fft/internal/kernels/prepared_twiddle_cache.h"
 
-#include <mutex>
 #include <utility>
 
 namespace ravel::fft::kernels {
@@ -12,11 +11,8 @@ std::span<const T> preparedTwiddleCache<T>::get(std::int64_t n, bool inverse,
                                                  registry::PrepareTwiddleFunc<T> prepare,
                                                  preparedTwiddleAllocFunc<T> alloc) {
   if (twiddleSize == nullptr || prepare == nullptr || alloc == nullptr) return {};
-  const keyView key{n, inverse, signature};
-  {
-    std::shared_lock lock(mu_);
-    auto it = m_.find(key);
-    if (it != m_.end()) return it->second.data;
+  if (const preparedTwiddleEntry<T>* hit = m_.Find(keyView{n, inverse, signature})) {
+    return hit->data;
   }
   const std::int64_t length = twiddleSize(n);
   if (length <= 0) return {};
@@ -25,14 +21,11 @@ std::span<const T> preparedTwiddleCache<T>::get(std::int64_t n, bool inverse,
   const std::span<T> view(backing.data(), static_cast<std::size_t>(length));
   prepare(n, inverse, view);
 
-  std::unique_lock lock(mu_);
-  auto [it, stored] = m_.try_emplace(preparedTwiddleKey{n, inverse, std::string(signature)});
-  if (stored) {
-    it->second.data = view;
-    it->second.backing = std::move(backing);
-  }
-  // Not stored: another caller was first; its table wins and ours is dropped.
-  return it->second.data;
+  // Another caller may have stored a table first: its table wins and ours
+  // is dropped.
+  return m_.Insert(preparedTwiddleKey{n, inverse, std::string(signature)},
+                   preparedTwiddleEntry<T>{view, std::move(backing)})
+      .data;
 }
 
 template class preparedTwiddleCache<Complex64>;

@@ -14,24 +14,24 @@
 // preparation function. Each precision has its own cache; the precision is
 // not part of the key.
 //
-// Thread safety: any thread may call at any time. A hit takes the read lock
-// and allocates nothing. A miss prepares the table without a lock and stores
-// it under the write lock unless another caller stored one first; every
-// caller gets the first stored table (same storage). Stored tables are never
+// Thread safety: any thread may call at any time. A hit takes no lock and
+// allocates nothing (memory/grow_only_map.h). A miss prepares the table
+// without a lock and stores it under the cache's mutex unless another caller
+// stored one first; every caller gets the first stored table (same storage). Stored tables are never
 // replaced, changed or freed while the module lives, and are read-only for
 // their users.
 #ifndef RAVEL_FFT_INTERNAL_KERNELS_PREPARED_TWIDDLE_CACHE_H_
 #define RAVEL_FFT_INTERNAL_KERNELS_PREPARED_TWIDDLE_CACHE_H_
 
 #include <cstdint>
-#include <map>
-#include <shared_mutex>
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "ravel-fft/internal/fftypes/fftypes.h"
+#include "ravel-fft/internal/memory/grow_only_map.h"
 #include "ravel-fft/internal/memory/memory.h"
 #include "ravel-fft/internal/registry/registry.h"
 
@@ -47,6 +47,8 @@ struct preparedTwiddleKey {
   std::int64_t size = 0;
   bool inverse = false;
   std::string signature;
+
+  bool operator==(const preparedTwiddleKey&) const = default;
 };
 
 // preparedTwiddleEntry<T>: a stored table. backing owns the storage; data is
@@ -84,29 +86,29 @@ class preparedTwiddleCache {
                          preparedTwiddleAllocFunc<T> alloc);
 
  private:
-  // keyLess: orders keys by (size, inverse, signature) and compares them with
-  // lookup views, so that a hit needs no string of its own.
+  // keyView: a lookup key that borrows its signature, so that a hit needs
+  // no string of its own.
   struct keyView {
     std::int64_t size;
     bool inverse;
     std::string_view signature;
+
+    friend bool operator==(const preparedTwiddleKey& k, const keyView& v) {
+      return k.size == v.size && k.inverse == v.inverse && k.signature == v.signature;
+    }
   };
-  struct keyLess {
-    using is_transparent = void;
-    static std::tuple<std::int64_t, bool, std::string_view> parts(const preparedTwiddleKey& k) {
-      return {k.size, k.inverse, k.signature};
+  struct keyHash {
+    static std::size_t of(std::int64_t size, bool inverse, std::string_view signature) {
+      const std::size_t h = std::hash<std::string_view>{}(signature);
+      return (h * 31 + std::hash<std::int64_t>{}(size)) * 2 + (inverse ? 1 : 0);
     }
-    static std::tuple<std::int64_t, bool, std::string_view> parts(const keyView& k) {
-      return {k.size, k.inverse, k.signature};
+    std::size_t operator()(const preparedTwiddleKey& k) const {
+      return of(k.size, k.inverse, k.signature);
     }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return parts(a) < parts(b);
-    }
+    std::size_t operator()(const keyView& k) const { return of(k.size, k.inverse, k.signature); }
   };
 
-  std::shared_mutex mu_;
-  std::map<preparedTwiddleKey, preparedTwiddleEntry<T>, keyLess> m_;
+  memory::GrowOnlyMap<preparedTwiddleKey, preparedTwiddleEntry<T>, keyHash> m_;
 };
 
 extern template class preparedTwiddleCache<Complex64>;
