@@ -259,10 +259,12 @@ TEST(ComponentAudioTest, ProcessingSwitchAndSampleSizes) {
   data.symbolicSampleSize = 1;
   EXPECT_FALSE(m.component->Process(&data));
   EXPECT_FALSE(m.component->SetupProcessing(nullptr));
+  // A set-up without a block size is refused before anything changes.
   const ProcessSetup setup{.ProcessMode = 0, .SymbolicSampleSize = 0, .MaxSamplesPerBlock = 0, .SampleRate = 44100};
-  ASSERT_TRUE(m.component->SetupProcessing(&setup));
-  EXPECT_EQ(m.component->maxBlockSize, 8192);  // 0 keeps the previous size
-  EXPECT_EQ(m.processor->lastSampleRate, 44100);
+  EXPECT_FALSE(m.component->SetupProcessing(&setup));
+  EXPECT_EQ(m.component->maxBlockSize, 8192);
+  EXPECT_NE(m.processor->lastSampleRate, 44100);
+  EXPECT_EQ(m.component->sampleRateBits.load(), 0u);
 }
 
 }  // namespace
