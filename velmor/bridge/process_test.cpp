@@ -628,7 +628,9 @@ TEST_P(BridgeBadDataTest, AnswersAndStaysInsideTheHostsBuffers) {
   c.prepare(i, block);
   EXPECT_EQ(i.at().process(i.a, &block.data), c.answer);
   EXPECT_TRUE(block.GuardsIntact());
-  if (c.out) EXPECT_TRUE(block.OutputsAre(*c.out));
+  if (c.out) {
+    EXPECT_TRUE(block.OutputsAre(*c.out));
+  }
   if (!c.processed) {
     EXPECT_TRUE(p->pieces.empty());
     return;
@@ -849,6 +851,36 @@ TEST(BridgeProcessTest, HostProgramChangesAndPendingSelections) {
     if (call.Int[0] == 100 && call.Int[1] == 10 && call.Float == 0.0) traced = true;
   }
   EXPECT_TRUE(traced);
+}
+
+// A host that never switches processing on is processed once active, so a
+// controller's selection waits for its audio thread there too; after the
+// switch goes off, or while inactive, a selection applies at once.
+TEST(BridgeProcessTest, SelectionsWaitForTheAudioThreadWheneverItProcesses) {
+  AudioProduct product;
+  TestInstance i(*product.programs);
+  ASSERT_EQ(i.ct().initialize(i.c, nullptr), kResultOk);
+  ASSERT_EQ(i.SetupProcessing(48000, 512), kResultOk);
+  auto* p = product.programs->lastAs<RichProcessor>();
+  Block block({2}, {2}, 512);
+  ASSERT_EQ(i.ct().setActive(i.c, 1), kResultOk);
+  ASSERT_EQ(i.et().setParamNormalized(i.e, 100, 0.5), kResultOk);
+  EXPECT_TRUE(p->applied.empty());
+  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+  EXPECT_EQ(p->applied, std::vector<int32_t>{1});
+
+  p->applied.clear();
+  ASSERT_EQ(i.at().setProcessing(i.a, 0), kResultOk);
+  ASSERT_EQ(i.et().setParamNormalized(i.e, 100, 1.0), kResultOk);
+  EXPECT_EQ(p->applied, std::vector<int32_t>{2});
+  ASSERT_EQ(i.ct().setActive(i.c, 0), kResultOk);
+  ASSERT_EQ(i.et().setParamNormalized(i.e, 100, 0.0), kResultOk);
+  EXPECT_EQ(p->applied, (std::vector<int32_t>{2, 0}));
+  // Processing stays off: the block gets silence and applies nothing.
+  block.FillOutputs(7.0f);
+  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+  EXPECT_TRUE(block.OutputsAre(0.0f));
+  EXPECT_EQ(p->applied, (std::vector<int32_t>{2, 0}));
 }
 
 // ---------------------------------------------------------------------------
