@@ -8,7 +8,9 @@
 // thread, takes no lock of its own and allocates nothing while the host stays
 // within the sizes of the last set-up. Host data is untrusted: a bus whose
 // channel count differs, a null channel array or pointer, an unreadable
-// point or event costs only that bus, point or event.
+// point or event costs only that bus, point or event. Whatever happens, every
+// output channel the host provides leaves the call with the processor's audio
+// or with silence, never with what the host had in it.
 #include <algorithm>
 #include <bit>
 #include <cmath>

@@ -245,7 +245,7 @@ TEST(ComponentAudioTest, ProcessingSwitchAndSampleSizes) {
   EXPECT_TRUE(m.component->CanProcessSampleSize(0));
   EXPECT_TRUE(m.component->CanProcessSampleSize(1).error().Is(vst3::ErrNotImplemented));
   vst3::Steinberg_Vst_ProcessData data{};
-  EXPECT_TRUE(m.component->Process(&data));  // processing is off: nothing happens
+  EXPECT_TRUE(m.component->Process(&data));  // not set up: nothing runs
   EXPECT_FALSE(m.component->Process(nullptr));
   m.processor->hook = [](std::string_view method) -> base::Status {
     if (method == "SetProcessing(true)") return base::Unexpected(base::Error::New("refused"));
