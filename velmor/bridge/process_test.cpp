@@ -729,12 +729,16 @@ TEST(BridgeBadDataTest, ABusLeftOutLetsTheNextOneFollow) {
 TEST(BridgeBadDataTest, BeforeSetupThereAreNoChannels) {
   AudioProduct product;
   TestInstance i(*product.recording);
-  ASSERT_EQ(i.ct().initialize(i.c, nullptr), kResultOk);
   RecordingProcessor* p = product.processor();
   Block block({2}, {2}, 512);
+  // Not even initialised; neither set up nor active; then switched on and
+  // active without a set-up: the processor does not run, the outputs get
+  // silence.
   block.FillOutputs(7.0f);
-  // Neither set up nor active, and then switched on and active without a
-  // set-up: the processor does not run, the outputs get silence.
+  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+  EXPECT_TRUE(block.OutputsAre(0.0f));
+  ASSERT_EQ(i.ct().initialize(i.c, nullptr), kResultOk);
+  block.FillOutputs(7.0f);
   ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
   EXPECT_TRUE(block.OutputsAre(0.0f));
   ASSERT_EQ(i.ct().setActive(i.c, 1), kResultOk);

@@ -299,7 +299,7 @@ base::Status componentImpl::Process(vst3::Steinberg_Vst_ProcessData* data) {
 
 void componentImpl::silenceOutputs(const vst3::Steinberg_Vst_ProcessData& data, int64_t n,
                                    std::span<const process::BusBuffers> mapped) const {
-  const bus::Configuration* config = busConfig;
+  const bus::Configuration* config = buses();
   if (config == nullptr || data.numOutputs <= 0 || data.outputs == nullptr || n == 0) return;
   size_t index = 0;
   for (const bus::Info& info : config->busesFor(bus::MediaType::kAudio)) {

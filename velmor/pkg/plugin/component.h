@@ -202,7 +202,8 @@ class componentImpl final : public Component {
   // none) did not give the processor. Only the processor's own output buses
   // are written, each at most up to its channel count (a host that claims
   // more channels or buses may not have them); null pointers are skipped.
-  // Reads only the bus configuration, never the process context.
+  // Reads only the bus configuration (the processor's, before initialize),
+  // never the process context, which a set-up may be replacing.
   void silenceOutputs(const vst3::Steinberg_Vst_ProcessData& data, int64_t n,
                       std::span<const process::BusBuffers> mapped) const;
   // runsProcessor(): whether a process call runs the processor: active, set
