@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,13 @@ struct Edition {
   int32_t index, inputs, outputs;
 };
 const Edition kEditions[] = {{"SQEncode", 0, 4, 2}, {"QSDecodeRetained", 3, 2, 4}};
+
+// Case records print as their names in test output.
+template <class Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 constexpr int32_t kBlock = 1024;
 constexpr float kHostFill = 12345.0f;

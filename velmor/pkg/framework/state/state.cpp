@@ -246,9 +246,6 @@ base::Status Manager::Load(base::Reader& source) const {
   return base::OkStatus();
 }
 
-}  // namespace velmor::framework::state
-
-namespace velmor::framework::state {
 
 std::expected<std::vector<uint8_t>, base::Error> ReadEncoded(base::Reader& source) {
   std::vector<uint8_t> bytes;

@@ -457,11 +457,6 @@ TEST(StateTest, VersionOneLoaderReadsToTheEnd) {
   ExpectValues(*r, 0.25, 0.1);
 }
 
-}  // namespace
-}  // namespace velmor::framework::state
-
-namespace velmor::framework::state {
-namespace {
 
 // A reader that hands out at most `step` bytes per read and counts what it
 // was asked for, so that a read past the state shows.
