@@ -625,6 +625,9 @@ INSTANTIATE_TEST_SUITE_P(
                   kResultFalse},
         PanicCase{"VmAudioProcess", "trace:IAudioProcessor.process",
                   [](Instance& i) {
+                    Steinberg_Vst_ProcessSetup setup{kRealtime, kSample32, 512, 48000};
+                    EXPECT_EQ(i.at().setupProcessing(i.a, &setup), kResultOk);
+                    EXPECT_EQ(i.ct().setActive(i.c, 1), kResultOk);
                     EXPECT_EQ(i.at().setProcessing(i.a, 1), kResultOk);
                     Steinberg_Vst_ProcessData data{};
                     return i.at().process(i.a, &data);
@@ -654,8 +657,9 @@ TEST(BridgePanicStreamTest, AHostClaimingMoreBytesIsAFault) {
   tresult answer = -100;
   const std::string err = testutil::CaptureStderr([&] { answer = i.ct().setState(i.c, lying.get()); });
   EXPECT_EQ(answer, kResultFalse);
-  EXPECT_EQ(err.rfind("velmor: panic in VmComponentSetState: vst3: host stream read reported 142 bytes for a "
-                      "request of 42\n",
+  // The first read asks for the state's header.
+  EXPECT_EQ(err.rfind("velmor: panic in VmComponentSetState: vst3: host stream read reported 114 bytes for a "
+                      "request of 14\n",
                       0),
             0u)
       << err;

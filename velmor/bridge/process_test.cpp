@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -302,18 +304,25 @@ TEST(BridgeSetupTest, BlockSizesAndRefusals) {
   EXPECT_EQ(p->lastSampleRate, 44100);
   ASSERT_EQ(i.at().setProcessing(i.a, 0), kResultOk);
 
-  // 0 keeps the previous maximum.
-  EXPECT_EQ(i.SetupProcessing(96000, 0), kResultOk);
-  EXPECT_EQ(p->lastMaxBlockSize, 256);
-  EXPECT_EQ(p->lastSampleRate, 96000);
-
-  // An absurd maximum is refused before anything changes or is allocated.
+  // What a process call could not honour (no block size, an absurd one,
+  // samples other than 32-bit) is refused before anything changes or is
+  // allocated: the earlier set-up stays in force.
   vplugin::process::Context* before = ComponentOf(i)->processCtx.load();
-  for (int32_t absurd : {vplugin::kMaxSetupBlockSize + 1, std::numeric_limits<int32_t>::max()}) {
-    EXPECT_EQ(i.SetupProcessing(22050, absurd), kResultFalse) << absurd;
+  const struct {
+    int32_t maxBlock, sampleSize;
+  } refused[] = {{0, kSample32},
+                 {-1, kSample32},
+                 {vplugin::kMaxSetupBlockSize + 1, kSample32},
+                 {std::numeric_limits<int32_t>::max(), kSample32},
+                 {256, kSample64},
+                 {256, 5}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(i.SetupProcessing(22050, r.maxBlock, r.sampleSize), kResultFalse) << r.maxBlock << " " << r.sampleSize;
   }
-  EXPECT_EQ(p->lastSampleRate, 96000);
+  EXPECT_EQ(p->lastSampleRate, 44100);
+  EXPECT_EQ(p->lastMaxBlockSize, 256);
   EXPECT_EQ(ComponentOf(i)->maxBlockSize, 256);
+  EXPECT_EQ(ComponentOf(i)->sampleRateBits.load(), std::bit_cast<uint64_t>(44100.0));
   EXPECT_EQ(ComponentOf(i)->processCtx.load(), before);
 
   // A failing Initialize keeps the context but takes the new rate and size.
@@ -593,6 +602,10 @@ struct BadDataCase {
   bool processed;             // ProcessAudio ran (once)
   int64_t samples;            // the piece's length
   size_t inputs, outputs;     // channels the piece saw
+  // What every output sample holds afterwards: 1 where the processor wrote,
+  // 0 where the bridge silenced, 7 where the host's buffers were not given
+  // or could not be written; none to skip the check.
+  std::optional<float> out;
 };
 
 class BridgeBadDataTest : public testing::TestWithParam<BadDataCase> {};
@@ -615,9 +628,11 @@ TEST_P(BridgeBadDataTest, AnswersAndStaysInsideTheHostsBuffers) {
   c.prepare(i, block);
   EXPECT_EQ(i.at().process(i.a, &block.data), c.answer);
   EXPECT_TRUE(block.GuardsIntact());
+  if (c.out) {
+    EXPECT_TRUE(block.OutputsAre(*c.out));
+  }
   if (!c.processed) {
     EXPECT_TRUE(p->pieces.empty());
-    EXPECT_TRUE(block.OutputsAre(7.0f));  // untouched
     return;
   }
   ASSERT_EQ(p->pieces.size(), 1u);
@@ -631,31 +646,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeBadDataTest,
     testing::Values(
         BadDataCase{"ProcessingOff", [](TestInstance& i, Block&) { i.at().setProcessing(i.a, 0); }, kResultOk,
-                    false, 0, 0, 0},
+                    false, 0, 0, 0, 0.0f},
         BadDataCase{"SixtyFourBitSamples", [](TestInstance&, Block& b) { b.data.symbolicSampleSize = kSample64; },
-                    kResultFalse, false, 0, 0, 0},
+                    kResultFalse, false, 0, 0, 0, 7.0f},
         BadDataCase{"NullChannelArray", [](TestInstance&, Block& b) { b.inputs[0].channelBuffers32 = nullptr; },
-                    kResultOk, true, 512, 0, 2},
+                    kResultOk, true, 512, 0, 2, 1.0f},
         BadDataCase{"NullChannelPointer", [](TestInstance&, Block& b) { b.inputPointers[0][1] = nullptr; },
-                    kResultOk, true, 512, 0, 2},
+                    kResultOk, true, 512, 0, 2, 1.0f},
         BadDataCase{"ChannelCountMismatch", [](TestInstance&, Block& b) { b.outputs[0].numChannels = 4; },
-                    kResultOk, true, 512, 2, 0},
+                    kResultOk, true, 512, 2, 0, 0.0f},
         BadDataCase{"NegativeChannelCount", [](TestInstance&, Block& b) { b.inputs[0].numChannels = -2; },
-                    kResultOk, true, 512, 0, 2},
+                    kResultOk, true, 512, 0, 2, 1.0f},
         BadDataCase{"MoreHostBusesThanProcessorBuses", [](TestInstance&, Block& b) { b.data.numInputs = 3; },
-                    kResultOk, true, 512, 2, 2},
+                    kResultOk, true, 512, 2, 2, 1.0f},
         BadDataCase{"NoHostOutputBus", [](TestInstance&, Block& b) { b.data.numOutputs = 0; }, kResultOk, true,
-                    512, 2, 0},
+                    512, 2, 0, 7.0f},
         BadDataCase{"NegativeBusCount", [](TestInstance&, Block& b) { b.data.numInputs = -1; }, kResultOk, true,
-                    512, 0, 2},
+                    512, 0, 2, 1.0f},
         BadDataCase{"NullBusArray", [](TestInstance&, Block& b) { b.data.outputs = nullptr; }, kResultOk, true,
-                    512, 2, 0},
+                    512, 2, 0, 7.0f},
         BadDataCase{"NegativeSampleCount", [](TestInstance&, Block& b) { b.data.numSamples = -5; }, kResultOk,
-                    true, 0, 2, 2},
+                    true, 0, 2, 2, 7.0f},
         BadDataCase{"ZeroSamples", [](TestInstance&, Block& b) { b.data.numSamples = 0; }, kResultOk, true, 0, 2,
-                    2},
+                    2, 7.0f},
         BadDataCase{"ShorterThanTheBuffers", [](TestInstance&, Block& b) { b.data.numSamples = 100; }, kResultOk,
-                    true, 100, 2, 2},
+                    true, 100, 2, 2, std::nullopt},
         BadDataCase{"InactiveOutputBus",
                     [](TestInstance& i, Block&) {
                       i.at().setProcessing(i.a, 0);
@@ -664,7 +679,7 @@ INSTANTIATE_TEST_SUITE_P(
                       i.ct().setActive(i.c, 1);
                       i.at().setProcessing(i.a, 1);
                     },
-                    kResultOk, true, 512, 2, 0},
+                    kResultOk, true, 512, 2, 0, 0.0f},
         BadDataCase{"NullLists",
                     [](TestInstance&, Block& b) {
                       b.data.inputParameterChanges = nullptr;
@@ -673,7 +688,7 @@ INSTANTIATE_TEST_SUITE_P(
                       b.data.outputEvents = nullptr;
                       b.data.processContext = nullptr;
                     },
-                    kResultOk, true, 512, 2, 2}),
+                    kResultOk, true, 512, 2, 2, 1.0f}),
     [](const testing::TestParamInfo<BadDataCase>& info) { return std::string(info.param.name); });
 
 TEST(BridgeBadDataTest, LongerBlockThanTheSetupReachesTheProcessorUnchanged) {
@@ -714,21 +729,25 @@ TEST(BridgeBadDataTest, ABusLeftOutLetsTheNextOneFollow) {
 TEST(BridgeBadDataTest, BeforeSetupThereAreNoChannels) {
   AudioProduct product;
   TestInstance i(*product.recording);
-  ASSERT_EQ(i.ct().initialize(i.c, nullptr), kResultOk);
   RecordingProcessor* p = product.processor();
   Block block({2}, {2}, 512);
+  // Not even initialised; neither set up nor active; then switched on and
+  // active without a set-up: the processor does not run, the outputs get
+  // silence.
   block.FillOutputs(7.0f);
-  // Processing off: nothing at all.
+  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+  EXPECT_TRUE(block.OutputsAre(0.0f));
+  ASSERT_EQ(i.ct().initialize(i.c, nullptr), kResultOk);
+  block.FillOutputs(7.0f);
+  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+  EXPECT_TRUE(block.OutputsAre(0.0f));
+  ASSERT_EQ(i.ct().setActive(i.c, 1), kResultOk);
+  ASSERT_EQ(i.at().setProcessing(i.a, 1), kResultOk);
+  block.FillOutputs(7.0f);
   ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
   EXPECT_TRUE(p->pieces.empty());
-  // Switched on without a set-up: the processor runs without channels.
-  ASSERT_EQ(i.at().setProcessing(i.a, 1), kResultOk);
-  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
-  ASSERT_EQ(p->pieces.size(), 1u);
-  EXPECT_TRUE(p->pieces[0].input.empty());
-  EXPECT_TRUE(p->pieces[0].output.empty());
-  EXPECT_EQ(p->pieces[0].numSamples, 512);
-  EXPECT_TRUE(block.OutputsAre(7.0f));
+  EXPECT_TRUE(block.OutputsAre(0.0f));
+  EXPECT_TRUE(block.GuardsIntact());
   EXPECT_EQ(i.at().process(i.a, nullptr), kResultFalse);
 }
 
@@ -836,6 +855,36 @@ TEST(BridgeProcessTest, HostProgramChangesAndPendingSelections) {
     if (call.Int[0] == 100 && call.Int[1] == 10 && call.Float == 0.0) traced = true;
   }
   EXPECT_TRUE(traced);
+}
+
+// A host that never switches processing on is processed once active, so a
+// controller's selection waits for its audio thread there too; after the
+// switch goes off, or while inactive, a selection applies at once.
+TEST(BridgeProcessTest, SelectionsWaitForTheAudioThreadWheneverItProcesses) {
+  AudioProduct product;
+  TestInstance i(*product.programs);
+  ASSERT_EQ(i.ct().initialize(i.c, nullptr), kResultOk);
+  ASSERT_EQ(i.SetupProcessing(48000, 512), kResultOk);
+  auto* p = product.programs->lastAs<RichProcessor>();
+  Block block({2}, {2}, 512);
+  ASSERT_EQ(i.ct().setActive(i.c, 1), kResultOk);
+  ASSERT_EQ(i.et().setParamNormalized(i.e, 100, 0.5), kResultOk);
+  EXPECT_TRUE(p->applied.empty());
+  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+  EXPECT_EQ(p->applied, std::vector<int32_t>{1});
+
+  p->applied.clear();
+  ASSERT_EQ(i.at().setProcessing(i.a, 0), kResultOk);
+  ASSERT_EQ(i.et().setParamNormalized(i.e, 100, 1.0), kResultOk);
+  EXPECT_EQ(p->applied, std::vector<int32_t>{2});
+  ASSERT_EQ(i.ct().setActive(i.c, 0), kResultOk);
+  ASSERT_EQ(i.et().setParamNormalized(i.e, 100, 0.0), kResultOk);
+  EXPECT_EQ(p->applied, (std::vector<int32_t>{2, 0}));
+  // Processing stays off: the block gets silence and applies nothing.
+  block.FillOutputs(7.0f);
+  ASSERT_EQ(i.at().process(i.a, &block.data), kResultOk);
+  EXPECT_TRUE(block.OutputsAre(0.0f));
+  EXPECT_EQ(p->applied, (std::vector<int32_t>{2, 0}));
 }
 
 // ---------------------------------------------------------------------------

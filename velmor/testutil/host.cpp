@@ -278,13 +278,16 @@ const Steinberg_Vst_IParamValueQueueVtbl HostParameterChanges::Queue::kVtbl = {
     },
     [](void* self, int32_t index, int32_t* offset, double* value) noexcept -> tresult {
       Queue* q = static_cast<Iface*>(self)->owner;
-      if (index < 0 || static_cast<size_t>(index) >= q->points.size() || contains(q->failing, index)) {
+      ++q->getPointCalls;
+      const bool beyond = index < 0 || static_cast<size_t>(index) >= q->points.size();
+      if ((beyond && !(q->cycle && index >= 0 && !q->points.empty())) || contains(q->failing, index)) {
         *offset = -12345;
         *value = 0.875;
         return kResultFalse;
       }
-      *offset = q->points[static_cast<size_t>(index)].first;
-      *value = q->points[static_cast<size_t>(index)].second;
+      const auto& point = q->points[static_cast<size_t>(index) % q->points.size()];
+      *offset = point.first;
+      *value = point.second;
       return kResultOk;
     },
     [](void*, int32_t, double, int32_t*) noexcept -> tresult { return kResultFalse; },
@@ -310,6 +313,7 @@ const Steinberg_Vst_IParameterChangesVtbl HostParameterChanges::kVtbl = {
     },
     [](void* self, int32_t index) noexcept -> Steinberg_Vst_IParamValueQueue* {
       HostParameterChanges* c = static_cast<Iface*>(self)->owner;
+      ++c->getParameterDataCalls;
       if (index < 0 || static_cast<size_t>(index) >= c->queues.size() || contains(c->nullQueues, index)) {
         return nullptr;
       }
@@ -319,6 +323,12 @@ const Steinberg_Vst_IParameterChangesVtbl HostParameterChanges::kVtbl = {
 };
 
 HostParameterChanges::HostParameterChanges() : iface_{&kVtbl, this} {}
+
+int64_t HostParameterChanges::GetPointCalls() const {
+  int64_t calls = 0;
+  for (const auto& q : queues) calls += q->getPointCalls;
+  return calls;
+}
 
 HostParameterChanges::Queue& HostParameterChanges::Add(uint32_t id, std::vector<std::pair<int32_t, double>> points) {
   queues.push_back(std::make_unique<Queue>(id));
@@ -543,6 +553,46 @@ InstanceReport WalkInstance(Steinberg_IPluginFactory* factory, const ModuleRepor
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// HostInstance
+
+HostInstance::HostInstance(Steinberg_IPluginFactory* factory, int32_t classIndex) {
+  Steinberg_PClassInfo info{};
+  if (factory == nullptr || factory->lpVtbl->getClassInfo(factory, classIndex, &info) != kResultOk) return;
+  void* obj = nullptr;
+  if (factory->lpVtbl->createInstance(factory, info.cid, IIDArg(Steinberg_Vst_IComponent_iid), &obj) != kResultOk) {
+    return;
+  }
+  component = static_cast<Steinberg_Vst_IComponent*>(obj);
+  audio = Query<Steinberg_Vst_IAudioProcessor>(component, Steinberg_Vst_IAudioProcessor_iid);
+  controller = Query<Steinberg_Vst_IEditController>(component, Steinberg_Vst_IEditController_iid);
+  initialized = component->lpVtbl->initialize(component, context.get());
+}
+
+HostInstance::~HostInstance() {
+  if (component == nullptr) return;
+  if (audio != nullptr) audio->lpVtbl->setProcessing(audio, 0);
+  component->lpVtbl->setActive(component, 0);
+  component->lpVtbl->terminate(component);
+  if (controller != nullptr) Release(controller);
+  if (audio != nullptr) Release(audio);
+  Release(component);
+}
+
+tresult SetupProcessing(Steinberg_Vst_IAudioProcessor* audio, double sampleRate, int32_t maxBlock, int32_t sampleSize) {
+  Steinberg_Vst_ProcessSetup setup{};
+  setup.processMode = kRealtime;
+  setup.symbolicSampleSize = sampleSize;
+  setup.maxSamplesPerBlock = maxBlock;
+  setup.sampleRate = sampleRate;
+  return audio->lpVtbl->setupProcessing(audio, &setup);
+}
+
+bool HostInstance::Start(double sampleRate, int32_t maxBlock) {
+  return SetupProcessing(sampleRate, maxBlock) == kResultOk && SetActive(true) == kResultOk &&
+         SetProcessing(true) == kResultOk;
+}
 
 ModuleReport Walk(const Module& module) {
   ModuleReport report;

@@ -214,6 +214,8 @@ class HostParameterChanges {
     std::vector<std::pair<int32_t, double>> points;  // (sample offset, value)
     std::vector<int32_t> failing;
     std::optional<int32_t> claimedCount;  // getPointCount's answer; none: points.size()
+    bool cycle = false;      // an index beyond `points` reads them again from the start
+    int64_t getPointCalls = 0;
 
    private:
     struct Iface {
@@ -235,7 +237,11 @@ class HostParameterChanges {
   std::vector<std::unique_ptr<Queue>> queues;
   std::vector<int32_t> nullQueues;  // indices whose getParameterData gives null
   std::optional<int32_t> claimedCount;  // getParameterCount's answer; none: queues.size()
+  int64_t getParameterDataCalls = 0;
   RefCounts refs;
+
+  // GetPointCalls(): getPoint calls over all queues.
+  int64_t GetPointCalls() const;
 
  private:
   struct Iface {
@@ -363,6 +369,43 @@ struct ModuleReport {
   uint32_t factoryFinalCount = 99;        // the count of the factory's last release
   int32_t contextHeld = 0;                // references the module kept on the host context
   int32_t streamsHeld = 0;                // references the module kept on host streams
+};
+
+// SetupProcessing(audio, rate, maxBlock, sampleSize): setupProcessing of a
+// real-time set-up; the answer.
+vst3::tresult SetupProcessing(vst3::Steinberg_Vst_IAudioProcessor* audio, double sampleRate, int32_t maxBlock,
+                              int32_t sampleSize);
+
+// HostInstance: an instance of a module's class as a host holds it: made
+// through the factory from the class's record, reached only through its
+// tables and initialised with its own host context. The destructor
+// terminates it and releases everything it holds.
+class HostInstance {
+ public:
+  HostInstance(vst3::Steinberg_IPluginFactory* factory, int32_t classIndex);
+  ~HostInstance();
+  HostInstance(const HostInstance&) = delete;
+  HostInstance& operator=(const HostInstance&) = delete;
+
+  // ok(): made, with all three interfaces, and initialised.
+  bool ok() const { return component != nullptr && audio != nullptr && controller != nullptr && initialized == 0; }
+  // SetupProcessing(rate, maxBlock, sampleSize): setupProcessing's answer.
+  vst3::tresult SetupProcessing(double sampleRate, int32_t maxBlock, int32_t sampleSize = vst3::kSample32) {
+    return testutil::SetupProcessing(audio, sampleRate, maxBlock, sampleSize);
+  }
+  // Start(rate, maxBlock): set-up, setActive(1) and setProcessing(1); true
+  // when all answered 0.
+  bool Start(double sampleRate, int32_t maxBlock);
+  // SetActive(state), SetProcessing(state), Process(data): the answers.
+  vst3::tresult SetActive(bool state) { return component->lpVtbl->setActive(component, state ? 1 : 0); }
+  vst3::tresult SetProcessing(bool state) { return audio->lpVtbl->setProcessing(audio, state ? 1 : 0); }
+  vst3::tresult Process(vst3::Steinberg_Vst_ProcessData& data) { return audio->lpVtbl->process(audio, &data); }
+
+  HostContext context;
+  vst3::Steinberg_Vst_IComponent* component = nullptr;
+  vst3::Steinberg_Vst_IAudioProcessor* audio = nullptr;
+  vst3::Steinberg_Vst_IEditController* controller = nullptr;
+  vst3::tresult initialized = -100;
 };
 
 // Walk(module): ModuleEntry, the factory record, every class, and for each

@@ -33,12 +33,7 @@ bool TestInstance::Setup(double sampleRate, int32_t maxBlock) {
 }
 
 tresult TestInstance::SetupProcessing(double sampleRate, int32_t maxBlock, int32_t sampleSize) {
-  Steinberg_Vst_ProcessSetup setup{};
-  setup.processMode = kRealtime;
-  setup.symbolicSampleSize = sampleSize;
-  setup.maxSamplesPerBlock = maxBlock;
-  setup.sampleRate = sampleRate;
-  return at().setupProcessing(a, &setup);
+  return testutil::SetupProcessing(a, sampleRate, maxBlock, sampleSize);
 }
 
 uint32_t TestInstance::Release() {

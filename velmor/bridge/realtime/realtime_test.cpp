@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -199,6 +200,11 @@ TEST(AudioPathRealtimeTest, ManyBlocksAllocateNothingAndLockNoMutex) {
   HostParameterChanges changes;
   changes.Add(1, {{300, 0.75}, {100, 0.25}, {-3, 0.5}});
   changes.Add(2, {{100, 0.5}, {700, 0.125}});
+  // A host that claims endless points for a parameter the processor does not
+  // have, all past the block: read only as far as can matter.
+  HostParameterChanges::Queue& endless = changes.Add(99, {{700, 0.5}, {800, 0.25}});
+  endless.claimedCount = std::numeric_limits<int32_t>::max();
+  endless.cycle = true;
   block.data.inputParameterChanges = changes.get();
   HostEventList in, out;
   in.events = {testutil::NoteOn(10, 0, 60, 0.5f), testutil::NoteOff(150, 0, 60, 0.0f),
@@ -208,17 +214,25 @@ TEST(AudioPathRealtimeTest, ManyBlocksAllocateNothingAndLockNoMutex) {
   constexpr int kBlocks = 500;
   out.added.reserve(kBlocks * 6);
 
+  Block quiet({2}, {2}, 512);
+  quiet.FillOutputs(7.0f);
+
   int failures = 0;
   Counter counter;
   for (int b = 0; b < kBlocks; ++b) {
     block.context.projectTimeSamples = int64_t{512} * b;
     if (i.at().process(i.a, &block.data) != kResultOk) ++failures;
   }
-  // The refusals of the process call cost nothing either.
+  // The refusals of the process call cost nothing either, and nor does the
+  // silence of a component whose processing is switched off.
   block.data.symbolicSampleSize = kSample64;
   if (i.at().process(i.a, &block.data) != kResultFalse) ++failures;
   if (i.at().process(i.a, nullptr) != kResultFalse) ++failures;
+  if (i.at().setProcessing(i.a, 0) != kResultOk) ++failures;
+  if (i.at().process(i.a, &quiet.data) != kResultOk) ++failures;
   counter.Stop();
+  EXPECT_TRUE(quiet.OutputsAre(0.0f));
+  EXPECT_LE(endless.getPointCalls, int64_t{kBlocks} * 2 * (512 + 512 + 1));
 
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(allocations.load(), 0);

@@ -8,7 +8,9 @@
 // thread, takes no lock of its own and allocates nothing while the host stays
 // within the sizes of the last set-up. Host data is untrusted: a bus whose
 // channel count differs, a null channel array or pointer, an unreadable
-// point or event costs only that bus, point or event.
+// point or event costs only that bus, point or event. Whatever happens, every
+// output channel the host provides leaves the call with the processor's audio
+// or with silence, never with what the host had in it.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -168,13 +170,20 @@ base::Status componentImpl::SetupProcessing(const ProcessSetup* setup) {
   if (setup == nullptr) return base::Unexpected(ErrNilProcessSetup);
   trace("IAudioProcessor.setupProcessing", setup->MaxSamplesPerBlock, setup->ProcessMode,
         setup->SymbolicSampleSize, setup->SampleRate);
-  if (setup->MaxSamplesPerBlock > kMaxSetupBlockSize) {
-    return base::Unexpected(base::Errorf("setup processing: maximum block size %d exceeds %d: %w",
+  // A set-up that a process call could not honour is refused before
+  // anything changes, so the previous one stays in force: the process call
+  // takes 32-bit samples only, and a block size must be announced.
+  if (setup->SymbolicSampleSize != vst3::kSample32) {
+    return base::Unexpected(base::Errorf("setup processing: unsupported sample size %d: %w",
+                                         setup->SymbolicSampleSize, vst3::ErrNotImplemented));
+  }
+  if (setup->MaxSamplesPerBlock <= 0 || setup->MaxSamplesPerBlock > kMaxSetupBlockSize) {
+    return base::Unexpected(base::Errorf("setup processing: maximum block size %d outside 1..%d: %w",
                                          setup->MaxSamplesPerBlock, kMaxSetupBlockSize,
                                          vst3::ErrInvalidArgument));
   }
   sampleRateBits.store(std::bit_cast<uint64_t>(setup->SampleRate));
-  if (setup->MaxSamplesPerBlock > 0) maxBlockSize = setup->MaxSamplesPerBlock;
+  maxBlockSize = setup->MaxSamplesPerBlock;
   if (processor == nullptr) return base::Unexpected(ErrNoProcessor);
   if (auto st = processor->Initialize(setup->SampleRate, maxBlockSize); !st) {
     return base::Unexpected(base::Errorf("setup processing: initialize processor: %w", st.error()));
@@ -219,6 +228,7 @@ base::Status componentImpl::SetupProcessing(const ProcessSetup* setup) {
   outputEvents = std::move(outEvents);
   processCtx.store(ctx.get());
   ownedCtx = std::move(ctx);
+  setUp.store(true);
   return base::OkStatus();
 }
 
@@ -229,9 +239,11 @@ base::Status componentImpl::SetProcessing(bool state) {
   }
   if (state) {
     if (programs != nullptr) programs->setProcessingMark();
+    processingStopped.store(false);
     processing.store(true);
   } else {
     processing.store(false);
+    processingStopped.store(true);
     if (programs != nullptr) programs->clearProcessingMark();
   }
   return base::OkStatus();
@@ -240,11 +252,22 @@ base::Status componentImpl::SetProcessing(bool state) {
 // ---------------------------------------------------------------------------
 // The process call
 
+bool componentImpl::runsProcessor() const {
+  return active.load() && setUp.load() && !processingStopped.load();
+}
+
 base::Status componentImpl::Process(vst3::Steinberg_Vst_ProcessData* data) {
   if (data == nullptr) return base::Unexpected(ErrNilProcessData);
-  if (!processing.load()) return base::OkStatus();
   process::Context* ctx = processCtx.load();
   if (ctx == nullptr) return base::Unexpected(ErrNotSetUp);
+  // The host plays whatever its output buffers hold after the call: when the
+  // processor does not run, they get silence (an in-place host would
+  // otherwise pass its input through). Only 32-bit buffers can be written.
+  if (!runsProcessor()) {
+    if (data->symbolicSampleSize != vst3::kSample32) return base::Unexpected(ErrUnsupportedSampleSize);
+    silenceOutputs(*data, std::max<int32_t>(data->numSamples, 0), {});
+    return base::OkStatus();
+  }
   trace("IAudioProcessor.process", data->numSamples, data->numInputs, data->numOutputs);
   if (data->symbolicSampleSize != vst3::kSample32) return base::Unexpected(ErrUnsupportedSampleSize);
   if (processor == nullptr) return base::Unexpected(ErrNoProcessor);
@@ -255,7 +278,7 @@ base::Status componentImpl::Process(vst3::Steinberg_Vst_ProcessData* data) {
   updateTransport(ctx->Transport, data->processContext);
   mapAudioBuffers(*ctx, *data, n);
   collectInputEvents(data->inputEvents);
-  collectParameterChanges(*ctx, data->inputParameterChanges);
+  collectParameterChanges(*ctx, data->inputParameterChanges, n);
   if (programs != nullptr) programs->applyPending(ctx->GetParameterChanges());
 
   if (ctx->HasParameterChanges()) {
@@ -266,7 +289,31 @@ base::Status componentImpl::Process(vst3::Steinberg_Vst_ProcessData* data) {
     processor->ProcessAudio(*ctx);
     sendOutputNotes(*ctx, data->outputEvents, 0);
   }
+  // Buses the processor was not given (inactive, or a host bus whose
+  // channels do not match or are missing) are silenced after it ran, so an
+  // in-place host's inputs were read first.
+  silenceOutputs(*data, n, ctx->Buses == nullptr ? std::span<const process::BusBuffers>{}
+                                                 : std::span<const process::BusBuffers>(ctx->Buses->OutputBuses));
   return base::OkStatus();
+}
+
+void componentImpl::silenceOutputs(const vst3::Steinberg_Vst_ProcessData& data, int64_t n,
+                                   std::span<const process::BusBuffers> mapped) const {
+  const bus::Configuration* config = buses();
+  if (config == nullptr || data.numOutputs <= 0 || data.outputs == nullptr || n == 0) return;
+  size_t index = 0;
+  for (const bus::Info& info : config->busesFor(bus::MediaType::kAudio)) {
+    if (info.Direction != bus::Direction::kOutput) continue;
+    if (index == static_cast<size_t>(data.numOutputs)) break;
+    const size_t i = index++;
+    if (i < mapped.size() && !mapped[i].Channels.empty()) continue;
+    const vst3::Steinberg_Vst_AudioBusBuffers& host = data.outputs[i];
+    if (host.channelBuffers32 == nullptr) continue;
+    const int32_t channels = std::min(host.numChannels, info.ChannelCount);
+    for (int32_t c = 0; c < channels; ++c) {
+      if (float* channel = host.channelBuffers32[c]) std::fill_n(channel, n, 0.0f);
+    }
+  }
 }
 
 void componentImpl::prepareProcessContext(process::Context& ctx) {
@@ -287,16 +334,30 @@ void componentImpl::mapAudioBuffers(process::Context& ctx, const vst3::Steinberg
   appendAudioBuffers(ctx.Output, ctx.Buses->OutputBuses, data.outputs, data.numOutputs, n);
 }
 
-void componentImpl::collectParameterChanges(process::Context& ctx, vst3::Steinberg_Vst_IParameterChanges* changes) {
+// An honest host sends one queue per parameter it changes, with its points
+// at ascending offsets within the block. Each of its points is stored in the
+// change table (L entries); or, once the table is full, folded into the last
+// entry of the queue that filled it (at most n + 1 more points: one per
+// offset of the block and its end); or it belongs to a later queue, whose
+// parameter the full table holds no entry for, and is dropped. So L + n + 1
+// host calls reach every point that can count; twice that, each queue's
+// visit included, leaves room to count the dropped ones. Claimed counts
+// beyond it (a queue that claims INT_MAX points) are never asked for, and a
+// queue ends at its first point that cannot be read.
+void componentImpl::collectParameterChanges(process::Context& ctx, vst3::Steinberg_Vst_IParameterChanges* changes,
+                                            int64_t n) {
   if (changes == nullptr) return;
+  int64_t calls = 2 * (ctx.ParameterChangeCapacity() + n + 1);
   const int32_t count = cbridge::getParameterChangeCount(changes);
-  for (int32_t q = 0; q < count; ++q) {
+  for (int32_t q = 0; q < count && calls > 0; ++q) {
+    --calls;
     vst3::Steinberg_Vst_IParamValueQueue* queue = cbridge::getParameterData(changes, q);
     if (queue == nullptr) continue;
     const uint32_t id = cbridge::getParameterId(queue);
-    const int32_t points = cbridge::getPointCount(queue);
+    const int64_t points = std::min<int64_t>(cbridge::getPointCount(queue), calls);
     for (int32_t p = 0; p < points; ++p) {
-      if (cbridge::getPoint(queue, p, &cSampleOffset, &cValue) != vst3::kResultOk) continue;
+      --calls;
+      if (cbridge::getPoint(queue, p, &cSampleOffset, &cValue) != vst3::kResultOk) break;
       ctx.AddParameterChange(id, cValue, cSampleOffset);
     }
   }

@@ -44,7 +44,14 @@ TEST(ComponentAudioPathTest, GuardsOfTheProcessCall) {
   EXPECT_EQ(unset.error().Message(), "process: processing not set up");
   c->processCtx.store(ctx);
 
+  // Neither set up nor active: the processor does not run.
+  ASSERT_TRUE(c->Process(&data));
   for (const std::string& call : processor->calls) EXPECT_NE(call, "ProcessAudio");
+  const ProcessSetup setup{.ProcessMode = 0, .SymbolicSampleSize = 0, .MaxSamplesPerBlock = 64, .SampleRate = 48000};
+  ASSERT_TRUE(c->SetupProcessing(&setup));
+  ASSERT_TRUE(c->Process(&data));
+  for (const std::string& call : processor->calls) EXPECT_NE(call, "ProcessAudio");
+  ASSERT_TRUE(c->SetActive(true));
   ASSERT_TRUE(c->Process(&data));
   EXPECT_EQ(processor->calls.back(), "ProcessAudio");
 

@@ -118,8 +118,17 @@ base::Status componentImpl::SetIOMode(int32_t mode) {
 base::Status componentImpl::SetActive(bool state) {
   trace("IComponent.setActive", state ? 1 : 0);
   std::lock_guard lock(mu);
-  active = state;
-  if (!state) {
+  // Activation starts processing for hosts that never call
+  // setProcessing(true), so from here on a controller's program selection
+  // waits for the audio thread (the mark is set before the first block can
+  // run). An inactive component only writes silence, so the mark goes.
+  if (state) {
+    if (programs != nullptr) programs->setProcessingMark();
+    processingStopped.store(false);
+    active.store(true);
+  } else {
+    active.store(false);
+    if (programs != nullptr) programs->clearProcessingMark();
     if (process::Context* ctx = processCtx.load()) {
       ctx->ResetParameterChanges();
       ctx->ClearAllEvents();

@@ -9,9 +9,9 @@
 // calls come from the host's user-interface thread, the process call from
 // its audio thread. `mu` serialises SetActive, SetupProcessing and
 // Terminate; the process call never locks and reads `processCtx`,
-// `processing` and `sampleRateBits` atomically. The order of the host's
-// calls is never checked: each operation works on whatever the component
-// holds at that moment.
+// `processing`, `processingStopped`, `setUp`, `active` and `sampleRateBits`
+// atomically. The order of the host's calls is never checked: each
+// operation works on whatever the component holds at that moment.
 #ifndef VELMOR_PKG_PLUGIN_COMPONENT_H_
 #define VELMOR_PKG_PLUGIN_COMPONENT_H_
 
@@ -192,9 +192,24 @@ class componentImpl final : public Component {
   // whose channel count matches, n samples each, in place, bus after bus;
   // each bus complete or not at all.
   void mapAudioBuffers(process::Context& ctx, const vst3::Steinberg_Vst_ProcessData& data, int64_t n);
-  // collectParameterChanges(ctx, changes): every readable host point into the
-  // context's change table, in the host's order.
-  void collectParameterChanges(process::Context& ctx, vst3::Steinberg_Vst_IParameterChanges* changes);
+  // collectParameterChanges(ctx, changes, n): the host's points into the
+  // context's change table, in the host's order, each queue up to its first
+  // point that cannot be read, and no more host calls than can matter for a
+  // block of n samples (see the definition).
+  void collectParameterChanges(process::Context& ctx, vst3::Steinberg_Vst_IParameterChanges* changes, int64_t n);
+  // silenceOutputs(data, n, mapped): zeros n samples of each channel of
+  // every host output bus that `mapped` (the block's output bus views, or
+  // none) did not give the processor. Only the processor's own output buses
+  // are written, each at most up to its channel count (a host that claims
+  // more channels or buses may not have them); null pointers are skipped.
+  // Reads only the bus configuration (the processor's, before initialize),
+  // never the process context, which a set-up may be replacing.
+  void silenceOutputs(const vst3::Steinberg_Vst_ProcessData& data, int64_t n,
+                      std::span<const process::BusBuffers> mapped) const;
+  // runsProcessor(): whether a process call runs the processor: active, set
+  // up, and processing not switched off since the last activation (a host
+  // that never calls setProcessing(true) is processed).
+  bool runsProcessor() const;
   // processSampleAccurate(ctx, n, out): the block cut at each distinct change
   // offset; every group of changes applied after the audio before it.
   void processSampleAccurate(process::Context& ctx, int64_t n, vst3::Steinberg_Vst_IEventList* out);
@@ -229,8 +244,13 @@ class componentImpl final : public Component {
   bus::Configuration* busConfig = nullptr;
   std::atomic<uint64_t> sampleRateBits{0};
   std::atomic<bool> processing{false};
+  // The host switched processing off and has not switched it on, nor
+  // activated the component, since.
+  std::atomic<bool> processingStopped{false};
+  // A set-up has succeeded.
+  std::atomic<bool> setUp{false};
   int32_t maxBlockSize = kDefaultMaxBlockSize;
-  bool active = false;
+  std::atomic<bool> active{false};
   bool terminated = false;
   std::mutex mu;
   componentWrapper* wrapper = nullptr;

@@ -245,7 +245,7 @@ TEST(ComponentAudioTest, ProcessingSwitchAndSampleSizes) {
   EXPECT_TRUE(m.component->CanProcessSampleSize(0));
   EXPECT_TRUE(m.component->CanProcessSampleSize(1).error().Is(vst3::ErrNotImplemented));
   vst3::Steinberg_Vst_ProcessData data{};
-  EXPECT_TRUE(m.component->Process(&data));  // processing is off: nothing happens
+  EXPECT_TRUE(m.component->Process(&data));  // not set up: nothing runs
   EXPECT_FALSE(m.component->Process(nullptr));
   m.processor->hook = [](std::string_view method) -> base::Status {
     if (method == "SetProcessing(true)") return base::Unexpected(base::Error::New("refused"));
@@ -259,10 +259,12 @@ TEST(ComponentAudioTest, ProcessingSwitchAndSampleSizes) {
   data.symbolicSampleSize = 1;
   EXPECT_FALSE(m.component->Process(&data));
   EXPECT_FALSE(m.component->SetupProcessing(nullptr));
+  // A set-up without a block size is refused before anything changes.
   const ProcessSetup setup{.ProcessMode = 0, .SymbolicSampleSize = 0, .MaxSamplesPerBlock = 0, .SampleRate = 44100};
-  ASSERT_TRUE(m.component->SetupProcessing(&setup));
-  EXPECT_EQ(m.component->maxBlockSize, 8192);  // 0 keeps the previous size
-  EXPECT_EQ(m.processor->lastSampleRate, 44100);
+  EXPECT_FALSE(m.component->SetupProcessing(&setup));
+  EXPECT_EQ(m.component->maxBlockSize, 8192);
+  EXPECT_NE(m.processor->lastSampleRate, 44100);
+  EXPECT_EQ(m.component->sampleRateBits.load(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <span>
 #include <vector>
 
+#include "velmor/pkg/framework/state/state.h"
 #include "velmor/pkg/plugin/entries.h"
 #include "velmor/pkg/plugin/entries_internal.h"
 #include "velmor/pkg/plugin/utf16.h"
@@ -11,7 +12,11 @@ namespace velmor::plugin {
 
 int32_t componentSetState(componentWrapper& wrapper, vst3::Steinberg_IBStream* stream) {
   if (stream == nullptr) return 1;
-  auto bytes = vst3::StreamWrapper(stream).ReadAll();
+  // Exactly the state's own bytes: a host may keep more after it in the same
+  // stream (the controller's state, say), which the next reader expects to
+  // find where this one stopped.
+  vst3::StreamReader source(vst3::StreamWrapper{stream});
+  auto bytes = framework::state::ReadEncoded(source);
   if (!bytes) return 1;
   componentImpl* impl = implOf(&wrapper);
   const bool reportsLatency =

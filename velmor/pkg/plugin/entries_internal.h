@@ -28,8 +28,9 @@ R withComponent(const char* entry, uintptr_t id, R missing, R onFault, F&& body)
 inline int32_t statusOf(const base::Status& status) { return status ? 0 : 1; }
 
 // The component state entries, shared by the component and the controller:
-// read the whole host stream and load it (with the latency re-check), or
-// save the state and write it with one host write.
+// read one state from the host stream, leaving the stream just after it, and
+// load it (with the latency re-check); or save the state and write it with
+// one host write.
 int32_t componentSetState(componentWrapper& wrapper, vst3::Steinberg_IBStream* stream);
 int32_t componentGetState(componentWrapper& wrapper, vst3::Steinberg_IBStream* stream);
 

@@ -56,9 +56,30 @@ struct handleRegistry {
   }
 };
 
+// The registry is made on first use and freed with the module's other
+// statics when the module is unloaded; by then the host has released every
+// view and timer. One that still holds objects at that point (a host that
+// exits without releasing its views) is kept, objects included: dropping a
+// view state would run its editor during the process's exit.
+class handleRegistryOwner {
+ public:
+  handleRegistry& get() { return *registry_; }
+  ~handleRegistryOwner() {
+    bool empty = false;
+    {
+      std::lock_guard lock(registry_->mu);
+      empty = registry_->objects.empty();
+    }
+    if (empty) delete registry_;
+  }
+
+ private:
+  handleRegistry* registry_ = new handleRegistry;
+};
+
 handleRegistry& handles() {
-  static handleRegistry* registry = new handleRegistry;  // lives until unload
-  return *registry;
+  static handleRegistryOwner owner;
+  return owner.get();
 }
 
 }  // namespace

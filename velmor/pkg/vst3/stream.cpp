@@ -140,6 +140,17 @@ std::expected<std::vector<uint8_t>, base::Error> StreamWrapper::readAllChunked()
   return bytes;
 }
 
+std::expected<size_t, base::Error> StreamReader::Read(std::span<uint8_t> buffer) {
+  if (buffer.empty()) return 0;
+  const int64_t left = kMaxReadAllBytes - total_;
+  if (left <= 0) return base::Unexpected(ErrInvalidLength);
+  auto got = stream_.Read(buffer.first(std::min(buffer.size(), static_cast<size_t>(left))));
+  if (!got) return base::Unexpected(got.error());
+  if (*got == 0) return base::Unexpected(base::ErrEOF);
+  total_ += static_cast<int64_t>(*got);
+  return *got;
+}
+
 // ---------------------------------------------------------------------------
 // VmMemoryStream
 

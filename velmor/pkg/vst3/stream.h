@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/io.h"
 #include "velmor/pkg/vst3/vst3.h"
 
 namespace velmor::vst3 {
@@ -109,6 +110,21 @@ class StreamWrapper {
   std::expected<std::vector<uint8_t>, base::Error> readAllChunked() const;
 
   Steinberg_IBStream* stream_;
+};
+
+// StreamReader: the host stream as a byte source that reads no further than
+// asked, for a reader that knows where its data ends (the component state
+// records its own length, so what follows it stays for the next reader).
+// A read that gives nothing is ErrEOF; asking for more than 256 MiB in all
+// (kMaxReadAllBytes) is ErrInvalidLength; other errors are the wrapper's.
+class StreamReader final : public base::Reader {
+ public:
+  explicit StreamReader(StreamWrapper stream) : stream_(stream) {}
+  std::expected<size_t, base::Error> Read(std::span<uint8_t> buffer) override;
+
+ private:
+  StreamWrapper stream_;
+  int64_t total_ = 0;  // bytes read so far
 };
 
 // VmMemoryStream: an IBStream kept in memory, for hosts and tests; the

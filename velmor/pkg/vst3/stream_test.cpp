@@ -185,6 +185,42 @@ TEST(StreamWrapperReadAllTest, LengthLimit) {
   }
 }
 
+// StreamReader asks the host for no more than it is asked for, ends with
+// ErrEOF, and refuses to read more than 256 MiB in all.
+TEST(StreamReaderTest, ReadsAsAskedUpToTheLimit) {
+  HostStream s(Bytes(10));
+  StreamReader r{StreamWrapper(s.get())};
+  uint8_t buf[6];
+  EXPECT_EQ(r.Read(std::span<uint8_t>(buf, 0)).value(), 0u);
+  EXPECT_TRUE(s.readRequests.empty());
+  EXPECT_EQ(r.Read(buf).value(), 6u);
+  EXPECT_EQ(r.Read(buf).value(), 4u);
+  EXPECT_TRUE(r.Read(buf).error().Is(base::ErrEOF));
+  EXPECT_EQ(s.readRequests, (std::vector<int32_t>{6, 6, 6}));
+  EXPECT_EQ(s.pos, 10);
+
+  HostStream huge;
+  huge.syntheticSize = kMaxReadAllBytes + 10;
+  StreamReader h{StreamWrapper(huge.get())};
+  std::vector<uint8_t> chunk(size_t{1} << 24);
+  int64_t total = 0;
+  for (;;) {
+    auto got = h.Read(chunk);
+    if (!got) {
+      EXPECT_EQ(got.error().Message(), "invalid length");
+      break;
+    }
+    total += static_cast<int64_t>(*got);
+  }
+  EXPECT_EQ(total, kMaxReadAllBytes);
+  EXPECT_EQ(huge.pos, kMaxReadAllBytes);
+
+  HostStream failing(Bytes(10));
+  failing.readResult = kResultFalse;
+  StreamReader f{StreamWrapper(failing.get())};
+  EXPECT_TRUE(f.Read(buf).error().Is(ErrStreamFailure));
+}
+
 TEST(StreamWrapperReadAllTest, StreamsThatCannotTellOrSeekAreReadInChunks) {
   for (const bool tell : {false, true}) {
     HostStream s(Bytes(10000));

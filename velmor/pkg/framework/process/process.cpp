@@ -96,16 +96,24 @@ void Context::AddParameterChange(uint32_t paramID, double value, int64_t sampleO
     ++changeCount_;
     return;
   }
-  for (int64_t i = length - 1; i >= 0; --i) {
-    ParameterChange& entry = paramChanges_[static_cast<size_t>(i)];
-    if (entry.ParamID == paramID) {
-      entry.Value = value;
-      entry.SampleOffset = sampleOffset;
-      ++coalescedCount_;
-      return;
+  if (searchedIndex_ == kNotSearched || searchedID_ != paramID) {
+    searchedID_ = paramID;
+    searchedIndex_ = kNoEntry;
+    for (int64_t i = length - 1; i >= 0; --i) {
+      if (paramChanges_[static_cast<size_t>(i)].ParamID == paramID) {
+        searchedIndex_ = i;
+        break;
+      }
     }
   }
-  ++droppedCount_;
+  if (searchedIndex_ == kNoEntry) {
+    ++droppedCount_;
+    return;
+  }
+  ParameterChange& entry = paramChanges_[static_cast<size_t>(searchedIndex_)];
+  entry.Value = value;
+  entry.SampleOffset = sampleOffset;
+  ++coalescedCount_;
 }
 
 std::span<const ParameterChange> Context::GetParameterChanges() const {
@@ -115,11 +123,13 @@ std::span<const ParameterChange> Context::GetParameterChanges() const {
 
 void Context::ResetParameterChanges() {
   changeCount_ = 0;
+  searchedIndex_ = kNotSearched;
   coalescedCount_ = 0;
   droppedCount_ = 0;
 }
 
 void Context::SortParameterChanges() {
+  searchedIndex_ = kNotSearched;
   const int64_t n = changeCount_;
   if (n < 2) return;
   // Bottom-up merge sort: stable, O(n log n) even for a full table of 16384

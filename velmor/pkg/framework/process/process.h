@@ -144,8 +144,11 @@ class Context {
   // next free table entry. With the table full, the entry of the same
   // parameter nearest the end of the table takes the new value and offset
   // (counted as coalesced); without such an entry the change is lost (counted
-  // as dropped). Never allocates.
+  // as dropped). Never allocates. Consecutive changes of one parameter on a
+  // full table cost one search together, so a long run of them stays cheap.
   void AddParameterChange(uint32_t paramID, double value, int64_t sampleOffset);
+  // ParameterChangeCapacity(): the length of the table.
+  int64_t ParameterChangeCapacity() const { return static_cast<int64_t>(paramChanges_.size()); }
   // GetParameterChanges(): the changes in use, in table order.
   std::span<const ParameterChange> GetParameterChanges() const;
   // HasParameterChanges(): whether any change is in use.
@@ -197,6 +200,13 @@ class Context {
   int64_t changeCount_ = 0;
   int64_t coalescedCount_ = 0;
   int64_t droppedCount_ = 0;
+  // On a full table: the parameter of the last search and the index of its
+  // entry (kNoEntry: none). The entries' parameters cannot change while the
+  // table is full; reset and sort forget the search (kNotSearched).
+  static constexpr int64_t kNoEntry = -1;
+  static constexpr int64_t kNotSearched = -2;
+  uint32_t searchedID_ = 0;
+  int64_t searchedIndex_ = kNotSearched;
   midi::EventBuffer eventBuffer_;
 };
 

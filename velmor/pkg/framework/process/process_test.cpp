@@ -208,6 +208,38 @@ TEST(ParameterChangeTest, FullTableCoalescesIntoLatestEntryOrDrops) {
   EXPECT_EQ(ctx->DroppedCount(), 0);
 }
 
+// Runs of one parameter's changes on a full table search once; what they
+// find must stay right across other parameters' changes, a sort and a reset.
+TEST(ParameterChangeTest, FullTableSearchesStayRight) {
+  std::unique_ptr<Context> ctx = NewContext(64, nullptr);  // 128 entries
+  const auto fill = [&](auto idOf) {
+    ctx->ResetParameterChanges();
+    for (int64_t i = 0; i < 128; ++i) ctx->AddParameterChange(idOf(i), 0.0, 127 - i);
+  };
+  fill([](int64_t i) { return i % 2 == 0 ? 1u : 2u; });  // 1 at even entries, 2 at odd
+  for (int k = 0; k < 3; ++k) ctx->AddParameterChange(1, 0.25 + k, 1000 + k);  // entry 126
+  ctx->AddParameterChange(3, 0.5, 0);                                          // dropped
+  ctx->AddParameterChange(2, 0.5, 2000);                                       // entry 127
+  ctx->AddParameterChange(1, 0.75, 3000);                                      // entry 126 again
+  EXPECT_EQ(ctx->CoalescedCount(), 5);
+  EXPECT_EQ(ctx->DroppedCount(), 1);
+  EXPECT_EQ(changes(*ctx)[126].Value, 0.75);
+  EXPECT_EQ(changes(*ctx)[127].Value, 0.5);
+
+  // Sorted by offset, parameter 1's latest entry is the one at 3000, last.
+  ctx->SortParameterChanges();
+  ctx->AddParameterChange(1, 0.125, 4000);
+  EXPECT_EQ(changes(*ctx)[127].ParamID, 1u);
+  EXPECT_EQ(changes(*ctx)[127].Value, 0.125);
+
+  // A new table where parameter 3 is everywhere: found, not dropped.
+  fill([](int64_t) { return 3u; });
+  ctx->AddParameterChange(3, 0.5, 9);
+  EXPECT_EQ(ctx->CoalescedCount(), 1);
+  EXPECT_EQ(ctx->DroppedCount(), 0);
+  EXPECT_EQ(changes(*ctx)[127].Value, 0.5);
+}
+
 TEST(ParameterChangeTest, SortIsStable) {
   std::unique_ptr<Context> ctx = NewContext(64, nullptr);
   ctx->AddParameterChange(1, 0, 5);

@@ -1,5 +1,6 @@
 #include "velmor/pkg/framework/state/state.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -58,6 +59,26 @@ std::expected<uint64_t, base::Error> ReadU64(base::Reader& r) {
   uint8_t b[8];
   if (auto st = base::ReadFull(r, b); !st) return base::Unexpected(st.error());
   return GetU64(b);
+}
+
+// appendRead(source, n, bytes): appends up to n bytes of the source to
+// `bytes`; false when the source ended first.
+std::expected<bool, base::Error> appendRead(base::Reader& source, uint64_t n, std::vector<uint8_t>& bytes) {
+  constexpr uint64_t kChunk = 65536;
+  while (n > 0) {
+    const size_t at = bytes.size();
+    const auto want = static_cast<size_t>(std::min(n, kChunk));
+    bytes.resize(at + want);
+    auto got = source.Read(std::span<uint8_t>(bytes).subspan(at, want));
+    if (!got || *got == 0) {
+      bytes.resize(at);
+      if (!got && !got.error().Is(base::ErrEOF)) return base::Unexpected(got.error());
+      return false;
+    }
+    bytes.resize(at + *got);
+    n -= *got;
+  }
+  return true;
 }
 
 // Outcome of reading the custom section, apart from its errors.
@@ -223,6 +244,35 @@ base::Status Manager::Load(base::Reader& source) const {
   for (const Pending& entry : pending) entry.param->SetNormalized(entry.value);
   if (*custom == Custom::kNoLoader) return base::Unexpected(ErrNoCustomLoader);
   return base::OkStatus();
+}
+
+
+std::expected<std::vector<uint8_t>, base::Error> ReadEncoded(base::Reader& source) {
+  std::vector<uint8_t> bytes;
+  // Each step reads the next part of the state; false when the source ended
+  // first or the state cannot go on (Load tells which).
+  const auto step = [&]() -> std::expected<bool, base::Error> {
+    constexpr size_t kHeader = sizeof kMagic + 8;  // magic, version, count
+    auto read = appendRead(source, kHeader, bytes);
+    if (!read || !*read) return read;
+    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+    const uint32_t version = GetU32(bytes.data() + sizeof kMagic);
+    const auto count = static_cast<int32_t>(GetU32(bytes.data() + sizeof kMagic + 4));
+    if (version == 0 || version > kVersion || count < 0) return false;
+    // The entries and the marker.
+    read = appendRead(source, uint64_t{12} * static_cast<uint64_t>(count) + 4, bytes);
+    if (!read || !*read) return read;
+    if (GetU32(bytes.data() + bytes.size() - 4) == 0) return true;
+    // Version 1: the custom block runs to the end of the source.
+    if (version == 1) return appendRead(source, UINT64_MAX, bytes);
+    read = appendRead(source, 8, bytes);
+    if (!read || !*read) return read;
+    const uint64_t length = GetU64(bytes.data() + bytes.size() - 8);
+    if (length > kMaxCustomLength) return false;
+    return appendRead(source, length, bytes);
+  };
+  if (auto done = step(); !done) return base::Unexpected(done.error());
+  return bytes;
 }
 
 }  // namespace velmor::framework::state

@@ -23,8 +23,10 @@
 #define VELMOR_PKG_FRAMEWORK_STATE_STATE_H_
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/io.h"
@@ -69,6 +71,18 @@ class Manager {
 
 // NewManager(registry): a manager without custom functions.
 Manager NewManager(param::Registry* registry);
+
+// ReadEncoded(source): the bytes of one state read from the source up to the
+// state's last byte and no further, so that whatever follows it (the next
+// state of a stream that holds two) stays unread. The lengths come from the
+// state itself: header, count, entries, marker, and the custom block's
+// length in version 2; a version-1 custom block has none and runs to the end
+// of the source. Reading stops early, without an error, where the source
+// ends or the bytes so far cannot start a state (bad magic, unsupported
+// version, negative count, custom length above the limit): Load of the
+// bytes then reports that with its own message. Errors are the source's.
+// Allocates as the bytes arrive, never for a claimed length.
+std::expected<std::vector<uint8_t>, base::Error> ReadEncoded(base::Reader& source);
 
 }  // namespace velmor::framework::state
 

@@ -457,5 +457,125 @@ TEST(StateTest, VersionOneLoaderReadsToTheEnd) {
   ExpectValues(*r, 0.25, 0.1);
 }
 
+
+// A reader that hands out at most `step` bytes per read and counts what it
+// was asked for, so that a read past the state shows.
+class CountingReader final : public base::Reader {
+ public:
+  CountingReader(std::span<const uint8_t> data, size_t step) : data_(data), step_(step) {}
+  std::expected<size_t, base::Error> Read(std::span<uint8_t> buffer) override {
+    if (buffer.empty()) return 0;
+    furthest = std::max(furthest, pos_ + buffer.size());
+    if (pos_ >= data_.size()) return base::Unexpected(base::ErrEOF);
+    const size_t n = std::min({buffer.size(), step_, data_.size() - pos_});
+    std::copy_n(data_.begin() + static_cast<ptrdiff_t>(pos_), n, buffer.begin());
+    pos_ += n;
+    return n;
+  }
+  size_t pos() const { return pos_; }
+  size_t furthest = 0;  // the end of the furthest request
+
+ private:
+  std::span<const uint8_t> data_;
+  size_t step_;
+  size_t pos_ = 0;
+};
+
+struct EncodedCase {
+  const char* name;
+  std::vector<uint8_t> state;  // the bytes ReadEncoded must give
+  bool toTheEnd;               // the state runs to the end (what follows is its own)
+};
+
+class ReadEncodedTest : public testing::TestWithParam<std::tuple<EncodedCase, size_t>> {};
+
+// One state followed by another stream's bytes: exactly the state is read,
+// nothing is asked for beyond it (unless it runs to the end), and Load of
+// the bytes says what it says of the state alone.
+TEST_P(ReadEncodedTest, ReadsExactlyTheState) {
+  const auto& [c, step] = GetParam();
+  std::vector<uint8_t> stream = c.state;
+  const std::vector<uint8_t> after = Bytes().Header(2, 0).U32(0).get();
+  stream.insert(stream.end(), after.begin(), after.end());
+  CountingReader source(stream, step);
+  auto got = ReadEncoded(source);
+  ASSERT_TRUE(got.has_value()) << got.error().Message();
+  if (c.toTheEnd) {
+    EXPECT_EQ(*got, stream);
+    return;
+  }
+  EXPECT_EQ(*got, c.state);
+  EXPECT_EQ(source.pos(), c.state.size());
+  EXPECT_EQ(source.furthest, c.state.size());
+
+  auto r1 = TwoParams(), r2 = TwoParams();
+  const Manager alone(r1.get()), read(r2.get());
+  const base::Status a = LoadBytes(alone, c.state), b = LoadBytes(read, *got);
+  EXPECT_EQ(a.has_value(), b.has_value());
+  if (!a) {
+    EXPECT_EQ(a.error().Message(), b.error().Message());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ReadEncodedTest,
+    testing::Combine(
+        testing::Values(
+            EncodedCase{"Plain", Bytes().Header(2, 2).Entry(1, 0.5).Entry(2, 0.125).U32(0).get(), false},
+            EncodedCase{"NoEntries", Bytes().Header(2, 0).U32(0).get(), false},
+            EncodedCase{"CustomBlock", Bytes().Header(2, 1).Entry(1, 0.5).U32(1).U64(3).Str("abc").get(), false},
+            EncodedCase{"EmptyCustomBlock", Bytes().Header(2, 0).U32(7).U64(0).get(), false},
+            EncodedCase{"VersionOneWithoutBlock", Bytes().Header(1, 1).Entry(2, 0.5).U32(0).get(), false},
+            // A version-1 custom block has no length: it is the rest.
+            EncodedCase{"VersionOneBlock", Bytes().Header(1, 1).Entry(2, 0.5).U32(1).Str("xyz").get(), true},
+            // Bytes that cannot start a state: read no further than they go.
+            EncodedCase{"BadMagic", Bytes().Str("VELMOX").U32(2).I32(0).get(), false},
+            EncodedCase{"VersionThree", Bytes().Header(3, 0).get(), false},
+            EncodedCase{"NegativeCount", Bytes().Header(2, -1).get(), false},
+            EncodedCase{"CustomLengthAboveTheLimit",
+                        Bytes().Header(2, 0).U32(1).U64((uint64_t{64} << 20) + 1).get(), false}),
+        testing::Values(size_t{1}, size_t{5}, size_t{1} << 20)),
+    [](const testing::TestParamInfo<std::tuple<EncodedCase, size_t>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
+    });
+
+// A stream that ends inside the state gives what there is (Load then tells
+// what is missing); a claimed length is never allocated before it arrives.
+TEST(ReadEncodedTest, ShortStreamsGiveWhatThereIs) {
+  const std::vector<uint8_t> full = Bytes().Header(2, 1).Entry(1, 0.5).U32(1).U64(3).Str("abc").get();
+  for (size_t n = 0; n < full.size(); ++n) {
+    const std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<ptrdiff_t>(n));
+    base::MemoryReader source(cut);
+    auto got = ReadEncoded(source);
+    ASSERT_TRUE(got.has_value()) << n;
+    EXPECT_EQ(*got, cut) << n;
+    auto r = TwoParams();
+    EXPECT_FALSE(LoadBytes(Manager(r.get()), *got).has_value()) << n;
+  }
+  // 2^31 - 1 entries and a 64 MiB block claimed, a few bytes there.
+  for (const std::vector<uint8_t>& claim :
+       {Bytes().Header(2, std::numeric_limits<int32_t>::max()).Entry(1, 0.5).get(),
+        Bytes().Header(2, 0).U32(1).U64(uint64_t{64} << 20).Str("abc").get()}) {
+    base::MemoryReader source(claim);
+    auto got = ReadEncoded(source);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, claim);
+    EXPECT_LT(got->capacity(), size_t{1} << 20);
+  }
+}
+
+// The source's own errors are given back.
+TEST(ReadEncodedTest, SourceErrorsAreErrors) {
+  class Failing final : public base::Reader {
+   public:
+    std::expected<size_t, base::Error> Read(std::span<uint8_t>) override {
+      return base::Unexpected(base::Error::New("broken"));
+    }
+  } source;
+  auto got = ReadEncoded(source);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().Message(), "broken");
+}
+
 }  // namespace
 }  // namespace velmor::framework::state
