@@ -16,14 +16,14 @@ san="${AMBIVOX_SANITIZE:-}"
 # The suite runs on the code generation setup.sh ships (Release, -O3); the
 # sanitizer builds keep their debug information for readable reports.
 dir="build/test"
-type="Release"
+build_type="-DCMAKE_BUILD_TYPE=Release"
 if [ -n "$san" ]; then
   dir="build/${san//,/-}"
-  type="RelWithDebInfo"
+  build_type="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 fi
 jobs="$(nproc)"
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+cmake -S . -B "$dir" -G Ninja "$build_type" \
   -DAMBIVOX_TESTS=ON -DAMBIVOX_SANITIZE="$san"
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 "$@"
