@@ -1,15 +1,18 @@
 #include "ravel-fft/internal/fft/mixed_radix_stages.h"
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "base/fault.h"
+#include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/fft/complexmul.h"
 #include "ravel-fft/internal/fft/mixed_radix_avx2_path.h"
 #include "ravel-fft/internal/fft/mixed_radix_butterfly.h"
+#include "ravel-fft/internal/fft/mixed_radix_columns_avx2.h"
 #include "ravel-fft/internal/math/math.h"
 #include "ravel-fft/internal/memory/grow_only_map.h"
 #include "ravel-fft/internal/memory/memory.h"
@@ -70,6 +73,38 @@ bool tableLenMatches(std::int64_t n, std::int64_t step, std::int64_t tableLen) {
   std::int64_t product = 0;
   if (__builtin_mul_overflow(n, step, &product)) return false;
   return product == tableLen;
+}
+
+// simdColumns<T>(...): the columns the 256-bit table-less stage does (same
+// bits as the portable columns), or 0. The features steer it (a test's
+// override included; ForceGeneric keeps it out); the processor itself must
+// run AVX2 and FMA too.
+template <Complex T>
+std::int64_t simdColumns(T* dst, const T* in, const T* tw, std::int64_t span, std::int64_t step,
+                         std::int64_t radix, bool inverse) {
+  if (span < mixedRadixStageLanes<T>) return 0;
+  const cpu::Features features = cpu::DetectFeatures();
+  if (!features.HasAVX2 || !features.HasFMA || features.ForceGeneric) return 0;
+  if (!asm_amd64::ProcessorRunsAVX2()) return 0;
+  if constexpr (std::same_as<T, Complex64>) {
+    return mixedRadixColumnsAVX2Complex64(dst, in, tw, span, step, radix, inverse);
+  } else {
+    return mixedRadixColumnsAVX2Complex128(dst, in, tw, span, step, radix, inverse);
+  }
+}
+
+// tablelessStage<T>: the inline and wide scalar stages' common body.
+template <Complex T>
+void tablelessStage(std::span<T> dst, std::span<const T> input, std::span<const T> twiddle,
+                    std::int64_t span, std::int64_t step, std::int64_t radix, bool inverse) {
+  const T* in = input.data();
+  const T* tw = twiddle.data();
+  const std::int64_t from = simdColumns<T>(dst.data(), in, tw, span, step, radix, inverse);
+  withRadix(radix, inverse, [&]<int R, bool kInverse>() {
+    runColumns<T, R, kInverse>(dst, span, from, [&](std::int64_t k, std::int64_t j) {
+      return twiddled<T, kInverse>(in, tw, k, j, span, step);
+    });
+  });
 }
 
 }  // namespace
@@ -152,13 +187,7 @@ void mixedRadixWideScalarStage(std::span<T> dst, std::span<const T> input,
                                std::span<const T> twiddle, std::int64_t span, std::int64_t step,
                                std::int64_t radix, bool inverse) {
   if (radix != 7 && radix != 8 && radix != 11) mixedRadixRadixFault(radix);
-  const T* in = input.data();
-  const T* tw = twiddle.data();
-  withRadix(radix, inverse, [&]<int R, bool kInverse>() {
-    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) {
-      return twiddled<T, kInverse>(in, tw, k, j, span, step);
-    });
-  });
+  tablelessStage<T>(dst, input, twiddle, span, step, radix, inverse);
 }
 
 template <Complex T>
@@ -166,13 +195,7 @@ void mixedRadixInlineStage(std::span<T> dst, std::span<const T> input,
                            std::span<const T> twiddle, std::int64_t span, std::int64_t step,
                            std::int64_t radix, bool inverse) {
   if (radix < 2 || radix > 5) mixedRadixRadixFault(radix);
-  const T* in = input.data();
-  const T* tw = twiddle.data();
-  withRadix(radix, inverse, [&]<int R, bool kInverse>() {
-    runColumns<T, R, kInverse>(dst, span, 0, [&](std::int64_t k, std::int64_t j) {
-      return twiddled<T, kInverse>(in, tw, k, j, span, step);
-    });
-  });
+  tablelessStage<T>(dst, input, twiddle, span, step, radix, inverse);
 }
 
 template std::span<const Complex64> stageTwiddle<Complex64>(std::int64_t, std::int64_t,

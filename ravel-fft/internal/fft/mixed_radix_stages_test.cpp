@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/fault.h"
+#include "ravel-fft/internal/asm/amd64/processor.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/fft/mixed_radix_testing.h"
@@ -197,6 +199,40 @@ TYPED_TEST(MixedRadixStagesTest, StagesWithoutTableWorkInPlace) {
       std::vector<T> inPlace = input;
       RunNoTable<T>(inPlace, inPlace, twiddle.span(), c, inverse);
       EXPECT_EQ(inPlace, out) << "n=" << c.n << " radix=" << c.radix;
+    }
+  }
+}
+
+// The 256-bit columns of the stages without a table give the portable
+// columns' bits exactly, for every radix, spans with and without a partial
+// last step, twiddle steps 1 and 3, both directions, and in place.
+TYPED_TEST(MixedRadixStagesTest, StagesWithoutTableSameBitsWithAVX2) {
+  using T = TypeParam;
+  if (!asm_amd64::ProcessorRunsAVX2()) GTEST_SKIP() << "processor lacks AVX2 and FMA";
+  for (std::int64_t radix : {2, 3, 4, 5, 7, 8, 11}) {
+    for (std::int64_t span = 1; span <= 13; ++span) {
+      for (std::int64_t step : {1, 3}) {
+        for (bool inverse : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "radix=" << radix << " span=" << span
+                                            << " step=" << step << " inverse=" << inverse);
+          const StageCase c{radix * span, radix, step};
+          const auto un = static_cast<std::size_t>(c.n);
+          const std::vector<T> input = Input<T>(c.n, 17 + static_cast<std::uint64_t>(span));
+          const auto twiddle = math::ComputeTwiddleFactors<T>(c.n * c.step);
+          std::vector<T> portable(un);
+          {
+            const cpu::ScopedFeaturesForTesting scoped(cpu::testutil::SSE3Features());
+            RunNoTable<T>(portable, input, twiddle.span(), c, inverse);
+          }
+          const cpu::ScopedFeaturesForTesting scoped(cpu::testutil::AVX2FMAFeatures());
+          std::vector<T> simd(un);
+          RunNoTable<T>(simd, input, twiddle.span(), c, inverse);
+          EXPECT_EQ(std::memcmp(simd.data(), portable.data(), un * sizeof(T)), 0);
+          std::vector<T> inPlace = input;
+          RunNoTable<T>(inPlace, inPlace, twiddle.span(), c, inverse);
+          EXPECT_EQ(std::memcmp(inPlace.data(), portable.data(), un * sizeof(T)), 0);
+        }
+      }
     }
   }
 }
