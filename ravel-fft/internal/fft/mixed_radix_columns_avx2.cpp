@@ -33,6 +33,7 @@ struct Lanes;
 
 template <>
 struct Lanes<Complex64> {
+  using C = Complex64;
   using V = __m256;
   using Re = float;
   static constexpr std::int64_t kColumns = 4;
@@ -69,6 +70,7 @@ struct Lanes<Complex64> {
 
 template <>
 struct Lanes<Complex128> {
+  using C = Complex128;
   using V = __m256d;
   using Re = double;
   static constexpr std::int64_t kColumns = 2;
@@ -96,28 +98,55 @@ struct Lanes<Complex128> {
   static V Xor(V a, V b) { return _mm256_xor_pd(a, b); }
 };
 
-// cmul<T>(a, b): fftypes::Mul lane by lane.
-template <class T>
-typename Lanes<T>::V cmul(typename Lanes<T>::V a, typename Lanes<T>::V b) {
-  using L = Lanes<T>;
+// Half64: two single-precision columns in a 128-bit register, for the
+// columns a 256-bit step leaves.
+struct Half64 {
+  using C = Complex64;
+  using V = __m128;
+  using Re = float;
+  static constexpr std::int64_t kColumns = 2;
+  static V Load(const Complex64* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
+  static void Store(Complex64* p, V v) { _mm_storeu_ps(reinterpret_cast<float*>(p), v); }
+  static V Gather(const Complex64* p, std::int64_t stride) {
+    double d[2];
+    for (int l = 0; l < 2; ++l) std::memcpy(&d[l], p + l * stride, sizeof(double));
+    return _mm_castpd_ps(_mm_setr_pd(d[0], d[1]));
+  }
+  static V Set(float c) { return _mm_set1_ps(c); }
+  static V SetComplex(Complex64 c) { return _mm_setr_ps(c.real(), c.imag(), c.real(), c.imag()); }
+  static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V AddSub(V a, V b) { return _mm_addsub_ps(a, b); }
+  static V Swap(V x) { return _mm_permute_ps(x, 0xB1); }
+  static V DupRe(V x) { return _mm_moveldup_ps(x); }
+  static V DupIm(V x) { return _mm_movehdup_ps(x); }
+  static V SignIm() { return _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f); }
+  static V SignRe() { return _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f); }
+  static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+};
+
+// cmul<L>(a, b): fftypes::Mul lane by lane.
+template <class L>
+typename L::V cmul(typename L::V a, typename L::V b) {
   return L::AddSub(L::Mul(L::DupRe(a), b), L::Mul(L::DupIm(a), L::Swap(b)));
 }
 
-template <class T>
-typename Lanes<T>::V minusI(typename Lanes<T>::V z) {
-  return Lanes<T>::Xor(Lanes<T>::Swap(z), Lanes<T>::SignIm());
+template <class L>
+typename L::V minusI(typename L::V z) {
+  return L::Xor(L::Swap(z), L::SignIm());
 }
 
-template <class T>
-typename Lanes<T>::V plusI(typename Lanes<T>::V z) {
-  return Lanes<T>::Xor(Lanes<T>::Swap(z), Lanes<T>::SignRe());
+template <class L>
+typename L::V plusI(typename L::V z) {
+  return L::Xor(L::Swap(z), L::SignRe());
 }
 
-// butterfly<T, R, kInverse>(a): the portable column butterfly of
+// butterfly<L, R, kInverse>(a): the portable column butterfly of
 // mixed_radix_butterfly.h, in place, operation for operation.
-template <class T, int R, bool kInverse>
-void butterfly(typename Lanes<T>::V (&a)[R]) {
-  using L = Lanes<T>;
+template <class L, int R, bool kInverse>
+void butterfly(typename L::V (&a)[R]) {
+  using T = typename L::C;
   using V = typename L::V;
   if constexpr (R == 2) {
     const V y0 = L::Add(a[0], a[1]);
@@ -136,8 +165,8 @@ void butterfly(typename Lanes<T>::V (&a)[R]) {
     const V t1 = L::Add(a[1], a[2]);
     const V t2 = L::Sub(a[1], a[2]);
     const V y0 = L::Add(a[0], t1);
-    const V base = L::Add(a[0], cmul<T>(L::SetComplex(half), t1));
-    const V p = cmul<T>(L::SetComplex(coef), t2);
+    const V base = L::Add(a[0], cmul<L>(L::SetComplex(half), t1));
+    const V p = cmul<L>(L::SetComplex(coef), t2);
     a[0] = y0;
     a[1] = L::Add(base, p);
     a[2] = L::Sub(base, p);
@@ -146,8 +175,8 @@ void butterfly(typename Lanes<T>::V (&a)[R]) {
     const V t1 = L::Sub(a[0], a[2]);
     const V t2 = L::Add(a[1], a[3]);
     const V t3 = L::Sub(a[1], a[3]);
-    const V r1 = kInverse ? plusI<T>(t3) : minusI<T>(t3);
-    const V r3 = kInverse ? minusI<T>(t3) : plusI<T>(t3);
+    const V r1 = kInverse ? plusI<L>(t3) : minusI<L>(t3);
+    const V r3 = kInverse ? minusI<L>(t3) : plusI<L>(t3);
     a[0] = L::Add(t0, t2);
     a[1] = L::Add(t1, r1);
     a[2] = L::Sub(t0, t2);
@@ -182,7 +211,7 @@ void butterfly(typename Lanes<T>::V (&a)[R]) {
         }
       }
       m[k - 1] = L::Add(msum, a[0]);
-      q[k - 1] = minusI<T>(qsum);
+      q[k - 1] = minusI<L>(qsum);
     }
     a[0] = y0;
     for (int k = 1; k <= K; ++k) {
@@ -197,26 +226,38 @@ void butterfly(typename Lanes<T>::V (&a)[R]) {
   }
 }
 
-template <class T, int R, bool kInverse>
-std::int64_t columns(T* dst, const T* in, const T* tw, std::int64_t span, std::int64_t step) {
-  using L = Lanes<T>;
+// columnsWith<L, R, kInverse>(...): columns from `from` on, L::kColumns at
+// a time while a whole step fits; returns the first column not done.
+template <class L, int R, bool kInverse>
+std::int64_t columnsWith(typename L::C* dst, const typename L::C* in, const typename L::C* tw,
+                         std::int64_t span, std::int64_t step, std::int64_t from) {
   using V = typename L::V;
-  const std::int64_t m = span - span % L::kColumns;
   // The imaginary sign flip that turns Mul into MulConj.
   const V conj = kInverse ? L::SignIm() : L::Set(0);
-  for (std::int64_t k = 0; k < m; k += L::kColumns) {
+  std::int64_t k = from;
+  for (; k + L::kColumns <= span; k += L::kColumns) {
     V a[R];
     a[0] = L::Load(in + k);
 #pragma GCC unroll 11
     for (int j = 1; j < R; ++j) {
       const V w = L::Xor(L::Gather(tw + j * k * step, j * step), conj);
-      a[j] = cmul<T>(L::Load(in + k + j * span), w);
+      a[j] = cmul<L>(L::Load(in + k + j * span), w);
     }
-    butterfly<T, R, kInverse>(a);
+    butterfly<L, R, kInverse>(a);
 #pragma GCC unroll 11
     for (int q = 0; q < R; ++q) L::Store(dst + k + q * span, a[q]);
   }
-  return m;
+  return k;
+}
+
+template <class T, int R, bool kInverse>
+std::int64_t columns(T* dst, const T* in, const T* tw, std::int64_t span, std::int64_t step) {
+  const std::int64_t k = columnsWith<Lanes<T>, R, kInverse>(dst, in, tw, span, step, 0);
+  if constexpr (std::is_same_v<T, Complex64>) {
+    return columnsWith<Half64, R, kInverse>(dst, in, tw, span, step, k);
+  } else {
+    return k;
+  }
 }
 
 template <class T, bool kInverse>

@@ -11,7 +11,8 @@
 //
 // mixedRadixColumnsAVX2Complex64/128(dst, input, twiddle, span, step, radix,
 // inverse): computes the columns below span rounded down to the step width
-// and returns how many it did (0 for radix 8 or any radix it lacks; the
+// (single precision: then one step of two columns in a 128-bit register if
+// two are left) and returns how many it did (0 for radix 8 or any radix it lacks; the
 // caller finishes the rest). Column k's twiddles are twiddle[j * k * step].
 // All inputs of the columns in hand are read before they are written, so dst
 // may be input. Must only run on a processor with AVX2 and FMA (the caller

@@ -82,7 +82,7 @@ bool tableLenMatches(std::int64_t n, std::int64_t step, std::int64_t tableLen) {
 template <Complex T>
 std::int64_t simdColumns(T* dst, const T* in, const T* tw, std::int64_t span, std::int64_t step,
                          std::int64_t radix, bool inverse) {
-  if (span < mixedRadixStageLanes<T>) return 0;
+  if (span < 2) return 0;
   const cpu::Features features = cpu::DetectFeatures();
   if (!features.HasAVX2 || !features.HasFMA || features.ForceGeneric) return 0;
   if (!asm_amd64::ProcessorRunsAVX2()) return 0;

@@ -18,8 +18,9 @@
 // and the wide scalar stage (radix 7, 8, 11: the same with array butterflies).
 // On a processor with AVX2 and FMA (and features that allow them) the last
 // two run their columns of radix 2, 3, 4, 5, 7 and 11 four (single
-// precision) or two (double precision) at a time in 256-bit registers
-// (mixed_radix_columns_avx2.h), with the same bits as the portable columns.
+// precision; a last pair in 128 bits) or two (double precision) at a time in
+// vector registers (mixed_radix_columns_avx2.h), with the same bits as the
+// portable columns.
 //
 // Stage tables are built only where they pay: n - span >= 64 twiddled
 // elements, radix 2, 3, 4, 5, 8 or 11, and radix 7 only with span >= 4 on a
