@@ -230,6 +230,12 @@ BuildResult Builder::TryBuild() const {
   if (p->Max <= p->Min) {
     errs.push_back(
         base::Errorf("%q: min %v, max %v: %w", p->Name, p->Min, p->Max, ErrInvalidRange));
+  } else if (!std::isfinite(p->Max - p->Min)) {
+    // A NaN bound fails every comparison above; an infinite bound or a span
+    // beyond the largest double passes it, and either makes Denormalize
+    // answer NaN or infinity.
+    errs.push_back(base::Errorf("%q: range %v..%v is not finite: %w", p->Name, p->Min, p->Max,
+                                ErrInvalidRange));
   }
   if (p->StepCount > 0 && static_cast<double>(p->StepCount) != p->Max - p->Min) {
     errs.push_back(base::Errorf("%q: range %v..%v does not span %d steps: %w", p->Name, p->Min,
@@ -238,10 +244,6 @@ BuildResult Builder::TryBuild() const {
   if (p->logarithmicFactor_ > 0 && p->StepCount > 0) {
     errs.push_back(base::Errorf("%q: logarithmic normalization requires a continuous parameter: %w",
                                 p->Name, ErrInvalidStepCount));
-  }
-  if (p->logarithmicFactor_ > 0 && !std::isfinite(p->Max - p->Min)) {
-    errs.push_back(base::Errorf("%q: logarithmic normalization requires a finite range span: %w",
-                                p->Name, ErrInvalidRange));
   }
   return BuildResult{std::move(p), base::Error::Join(std::move(errs))};
 }

@@ -141,7 +141,9 @@ class Builder {
   Builder& operator=(const Builder& other);
   ~Builder();
 
-  // Range(min, max): the plain range (checked by validation).
+  // Range(min, max): the plain range. Validation refuses max <= min, and
+  // a NaN or infinite bound or a span max - min beyond the largest double
+  // ("%q: range %v..%v is not finite"), both as ErrInvalidRange.
   Builder& Range(double min, double max) &;
   Builder&& Range(double min, double max) &&;
   // Steps(n): StepCount = n; n < 0 records "step count %d: invalid step count".
@@ -161,7 +163,7 @@ class Builder {
   // Logarithmic(factor): logarithmic normalisation with the given curvature
   // (scale log1p(factor), so Max normalises to 1); a NaN or infinite factor
   // records "logarithmic factor %v: invalid number", 0 keeps it linear.
-  // Validation refuses it for stepped parameters and infinite ranges.
+  // Validation refuses it for stepped parameters.
   Builder& Logarithmic(double factor) &;
   Builder&& Logarithmic(double factor) &&;
 

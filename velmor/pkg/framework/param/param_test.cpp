@@ -45,6 +45,20 @@ TEST(ParameterTest, ContinuousMapping) {
   EXPECT_EQ(offset->FormatValue(0), "-20.00");
 }
 
+// The widest range whose span is still a finite double is accepted and maps
+// both ways without overflow; one step wider is refused (the table below).
+TEST(BuilderTest, WidestFiniteSpanIsAccepted) {
+  const double half = std::numeric_limits<double>::max() / 2;
+  auto [p, err] = New(1, "Wide").Range(-half, half).TryBuild();
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(err.has_value());
+  EXPECT_EQ(p->Denormalize(0), -half);
+  EXPECT_EQ(p->Denormalize(0.5), 0);
+  EXPECT_EQ(p->Denormalize(1), half);
+  EXPECT_EQ(p->Normalize(half / 2), 0.75);
+  EXPECT_EQ(p->GetPlain(), 0);
+}
+
 TEST(ParameterTest, SteppedMappingRoundsHalvesAwayFromZero) {
   auto p = New(1, "Mode").Range(0, 4).Steps(4).Build();
   for (const MapCase& c : {MapCase{0.375, 2},
@@ -155,6 +169,7 @@ class BuilderValidationTest : public testing::TestWithParam<int> {};
 
 std::vector<ValidationCase> ValidationCases() {
   std::vector<ValidationCase> cases;
+  constexpr double kMax = std::numeric_limits<double>::max();
   cases.push_back({"name and range", New(1, "").Range(1, 1),
                    "parameter name must not be empty\n"
                    "\"\": min 1, max 1: parameter max must be greater than min",
@@ -178,8 +193,24 @@ std::vector<ValidationCase> ValidationCases() {
                    "\"L\": logarithmic normalization requires a continuous parameter: "
                    "invalid step count",
                    &ErrInvalidStepCount});
+  // Bounds the conversions cannot use: NaN fails every comparison, and an
+  // infinite bound or an overflowing span gives NaN or infinite plain values.
+  const struct {
+    double min, max;
+    const char* range;
+  } unusable[] = {
+      {0, kNaN, "0..NaN"},          {kNaN, 1, "NaN..1"},          {kNaN, kNaN, "NaN..NaN"},
+      {-1e308, 1e308, "-1e+308..1e+308"}, {0, kInf, "0..+Inf"},   {-kInf, 0, "-Inf..0"},
+      {-kInf, kInf, "-Inf..+Inf"},  {-kMax, kMax, "-1.7976931348623157e+308..1.7976931348623157e+308"},
+  };
+  for (const auto& u : unusable) {
+    cases.push_back({u.range, New(1, "p").Range(u.min, u.max),
+                     std::string("\"p\": range ") + u.range +
+                         " is not finite: parameter max must be greater than min",
+                     &ErrInvalidRange});
+  }
   cases.push_back({"logarithmic infinite span", New(1, "L").Range(-1e308, 1e308).Logarithmic(10),
-                   "\"L\": logarithmic normalization requires a finite range span: "
+                   "\"L\": range -1e+308..1e+308 is not finite: "
                    "parameter max must be greater than min",
                    &ErrInvalidRange});
   cases.push_back({"logarithmic bad factor", New(1, "L").Logarithmic(kInf),
