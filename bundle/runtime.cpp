@@ -6,9 +6,13 @@
 //
 // The owner below is constructed before every other static of the module,
 // so it is destroyed after all of them: nothing of the module throws after
-// the pool is gone. Should an exception still be thrown later, it takes its
-// memory from malloc as always; only the fallback for a failing malloc is
-// lost, which matters to nobody at that point.
+// the pool is gone. The release frees the pool's block but leaves the
+// pool's free list pointing into it. An exception thrown later still takes
+// its memory from malloc as always; one thrown while malloc fails would be
+// placed in the freed block, corrupting the heap (glibc then aborts the
+// process). That can only happen after the module's last static has been
+// destroyed, while the module is being unloaded or the process exits, and
+// only if a thread still runs module code then and memory has run out.
 //
 // A build against the host's shared C++ runtime (the sanitizer builds) must
 // not touch that runtime's pool, which belongs to the whole process.

@@ -37,9 +37,11 @@
 // programs are read-only once built. A program's transform takes no lock and
 // allocates nothing when its scratch holds ScratchLen() elements (the leaf
 // codelet's scratch then lies behind the work buffer). The entry points' table
-// lookups take no lock either (the process-wide caches only grow); their leaf
-// codelets borrow scratch from a mutex-guarded pool unless the caller's
-// scratch holds n plus the leaf length. In steady state nothing allocates.
+// lookups take no lock either (the process-wide caches only grow), but when
+// their schedule ends in a leaf, every leaf codelet run borrows its scratch
+// from a mutex-guarded pool and takes the pool's lock, however much scratch
+// the caller gives (only a program puts the caller's scratch beyond n to
+// use). In steady state nothing allocates.
 #ifndef RAVEL_FFT_INTERNAL_FFT_MIXED_RADIX_H_
 #define RAVEL_FFT_INTERNAL_FFT_MIXED_RADIX_H_
 
