@@ -65,11 +65,13 @@ void fftEngine::Inverse(std::span<Complex64> dst, std::span<const Complex64> src
   }
 }
 
-std::expected<fftEngine, base::Error> newFFTEngine(std::int64_t n) {
+std::expected<fftEngine, base::Error> newFFTEngine(std::int64_t n, planChoice choice) {
   fftEngine engine;
-  if (auto fast = fft::NewFastPlan<Complex64>(n)) {
-    engine.fast.emplace(std::move(*fast));
-    return engine;
+  if (choice == planChoice::kFastWhenRegistered) {
+    if (auto fast = fft::NewFastPlan<Complex64>(n)) {
+      engine.fast.emplace(std::move(*fast));
+      return engine;
+    }
   }
   auto plan = fft::NewPlan<Complex64>(n);
   if (!plan) return base::Unexpected(plan.error());
@@ -82,7 +84,7 @@ std::expected<fftEngine, base::Error> newFFTEngine(std::int64_t n) {
 
 std::expected<partStageT, base::Error> newPartStage(int order, std::size_t start,
                                                     std::size_t latency, std::size_t count,
-                                                    bool queueOutput) {
+                                                    bool queueOutput, planChoice choice) {
   if (order < 0 || order > kMaxBlockOrder || latency == 0 ||
       !std::has_single_bit(latency) || latency > (std::size_t{1} << order)) {
     return base::Unexpected(base::Errorf("%w: stage order %d with latency %d", ErrInvalidBlockOrder,
@@ -91,7 +93,7 @@ std::expected<partStageT, base::Error> newPartStage(int order, std::size_t start
   partStageT stage;
   stage.fftOrder = order;
   stage.fftSize = std::size_t{1} << (order + 1);
-  auto engine = newFFTEngine(static_cast<std::int64_t>(stage.fftSize));
+  auto engine = newFFTEngine(static_cast<std::int64_t>(stage.fftSize), choice);
   if (!engine) {
     return base::Unexpected(
         base::Errorf("conv: partitioned stage FFT init (order=%d): %w", order, engine.error()));
@@ -224,11 +226,13 @@ std::vector<stageLayout> partitionIR(std::uint64_t kernelLenPadded, int minBlock
 
 std::expected<PartitionedConvolutionT, base::Error> NewPartitionedConvolution32(
     std::span<const float> kernel, int minBlockOrder, int maxBlockOrder) {
-  return newPartitionedConvolution(kernel, minBlockOrder, maxBlockOrder, false);
+  return newPartitionedConvolution(kernel, minBlockOrder, maxBlockOrder, false,
+                                   planChoice::kFastWhenRegistered);
 }
 
 std::expected<PartitionedConvolutionT, base::Error> newPartitionedConvolution(
-    std::span<const float> kernel, int minBlockOrder, int maxBlockOrder, bool queueOutput) {
+    std::span<const float> kernel, int minBlockOrder, int maxBlockOrder, bool queueOutput,
+    planChoice choice) {
   if (kernel.empty()) return base::Unexpected(ErrEmptyImpulseResponse);
   if (minBlockOrder < 1) {
     return base::Unexpected(base::Errorf("%w: minBlockOrder must be >= 1, got %d",
@@ -271,7 +275,7 @@ std::expected<PartitionedConvolutionT, base::Error> newPartitionedConvolution(
     conv.stages.reserve(layout.size());
     for (const stageLayout& s : layout) {
       auto stage = newPartStage(s.order, static_cast<std::size_t>(s.start), conv.latency,
-                                static_cast<std::size_t>(s.count), queueOutput);
+                                static_cast<std::size_t>(s.count), queueOutput, choice);
       if (!stage) return base::Unexpected(stage.error());
       stage->calculateIRSpectra(kernel);
       conv.stages.push_back(std::move(*stage));

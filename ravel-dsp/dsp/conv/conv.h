@@ -53,9 +53,16 @@ inline constexpr base::Sentinel ErrLengthMismatch{"conv: buffer length mismatch"
 // instead of overflowing sizes and shifts.
 inline constexpr int kMaxBlockOrder = 24;
 
+// planChoice: which transforms the stages take. kFastWhenRegistered is the
+// convolution's own choice: the fast plan of a size when the FFT library has
+// one, else the general plan. kGeneral takes the general plan for every
+// size, so that tests reach that path on sizes that have fast plans; the
+// choice is made at construction, processing does not look at it.
+enum class planChoice { kFastWhenRegistered, kGeneral };
+
 // fftEngine: the transforms of one stage size. Holds exactly one of `fast`
 // (the codelet pair of the size) and `plan` (the general plan, used when the
-// size has no fast plan).
+// size has no fast plan or kGeneral asks for it).
 class fftEngine {
  public:
   // Forward(dst, src), Inverse(dst, src): dst and src hold exactly the
@@ -70,9 +77,11 @@ class fftEngine {
   std::optional<fft::Plan<Complex64>> plan;
 };
 
-// newFFTEngine(n): the fast plan of n when the FFT library has one, else its
-// general plan; the general plan's error otherwise.
-[[nodiscard]] std::expected<fftEngine, base::Error> newFFTEngine(std::int64_t n);
+// newFFTEngine(n, choice): with kFastWhenRegistered the fast plan of n when
+// the FFT library has one, else its general plan; with kGeneral the general
+// plan. The general plan's error when it fails.
+[[nodiscard]] std::expected<fftEngine, base::Error> newFFTEngine(std::int64_t n,
+                                                                 planChoice choice);
 
 // partStageT: one stage of partitions of equal size, owned by the
 // convolution.
@@ -105,15 +114,17 @@ struct partStageT {
   void process(std::span<const float> inputBuffer, std::span<float> outputBuffer);
 };
 
-// newPartStage(order, start, latency, count, queueOutput): a stage of
-// `count` partitions of 2^order taps starting at tap `start`, with zero
-// spectra. It keeps a frequency-domain delay line only when count >= 2 and
-// queueOutput is false. A failing FFT engine gives "conv: partitioned stage
-// FFT init (order=<order>): <engine error>"; an order outside 0 ..
-// kMaxBlockOrder, or a latency that is not a power of two of at most
-// 2^order, an ErrInvalidBlockOrder error.
+// newPartStage(order, start, latency, count, queueOutput, choice): a stage
+// of `count` partitions of 2^order taps starting at tap `start`, with zero
+// spectra, transforming through newFFTEngine(2^(order+1), choice). It keeps
+// a frequency-domain delay line only when count >= 2 and queueOutput is
+// false. A failing FFT engine gives "conv: partitioned stage FFT init
+// (order=<order>): <engine error>"; an order outside 0 .. kMaxBlockOrder, or
+// a latency that is not a power of two of at most 2^order, an
+// ErrInvalidBlockOrder error.
 [[nodiscard]] std::expected<partStageT, base::Error> newPartStage(
-    int order, std::size_t start, std::size_t latency, std::size_t count, bool queueOutput);
+    int order, std::size_t start, std::size_t latency, std::size_t count, bool queueOutput,
+    planChoice choice);
 
 // stageLayout: where partitionIR puts one stage.
 struct stageLayout {
@@ -161,13 +172,15 @@ class PartitionedConvolutionT;
     std::span<const float> kernel, int minBlockOrder, int maxBlockOrder);
 
 // newPartitionedConvolution(kernel, minBlockOrder, maxBlockOrder,
-// queueOutput): the construction behind NewPartitionedConvolution32, which
-// passes queueOutput = false. With queueOutput true no stage keeps a
-// frequency-domain delay line: each run multiplies the newest input spectrum
-// by every partition and places the results at their delays in the output
-// buffer instead.
+// queueOutput, choice): the construction behind NewPartitionedConvolution32,
+// which passes queueOutput = false and kFastWhenRegistered. With queueOutput
+// true no stage keeps a frequency-domain delay line: each run multiplies the
+// newest input spectrum by every partition and places the results at their
+// delays in the output buffer instead. `choice` goes to every stage (see
+// planChoice).
 [[nodiscard]] std::expected<PartitionedConvolutionT, base::Error> newPartitionedConvolution(
-    std::span<const float> kernel, int minBlockOrder, int maxBlockOrder, bool queueOutput);
+    std::span<const float> kernel, int minBlockOrder, int maxBlockOrder, bool queueOutput,
+    planChoice choice = planChoice::kFastWhenRegistered);
 
 // PartitionedConvolutionT: see the file comment.
 class PartitionedConvolutionT {
@@ -198,7 +211,8 @@ class PartitionedConvolutionT {
 
  private:
   friend std::expected<PartitionedConvolutionT, base::Error> newPartitionedConvolution(
-      std::span<const float>, int, int, bool);
+      std::span<const float>, int, int, bool, planChoice);
+  friend struct convAccess;  // conv_testing.h: the tests' view of the stages
   PartitionedConvolutionT() = default;
 
   std::size_t kernelLen = 0;        // taps of the kernel

@@ -1,9 +1,11 @@
 // The partitioned convolution against a direct time-domain convolution in
 // double, on both FFT engines. Fast plans come from codelet rows that this
 // file registers (portable radix-2 routines that count their calls), ranked
-// above every other row but usable only when the features allow SSE2; tests
-// of the general plans force generic features, which hides those rows, so
-// that every stage size falls back to NewPlan.
+// above every other row but usable only when the features allow SSE2. Tests
+// of the general plans build the convolution with planChoice::kGeneral, so
+// that every stage transforms through NewPlan although its size has a fast
+// plan, and force generic features, which hides those rows from the general
+// plans too.
 //
 // Allocation and lock counting comes from base/testutil; under the address
 // and thread sanitizers (which bring their own allocator) those tests skip.
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "base/testutil/counting.h"
+#include "ravel-dsp/dsp/conv/conv_testing.h"
 #include "ravel-fft/internal/cpu/cpu.h"
 #include "ravel-fft/internal/kernels/dit.h"
 #include "ravel-fft/internal/registry/registry.h"
@@ -86,8 +89,9 @@ enum class Engine { kFast, kGeneral };
 
 const char* EngineName(Engine e) { return e == Engine::kFast ? "Fast" : "General"; }
 
-// EngineScope: while it lives, convolutions built take the chosen engine
-// (for kGeneral by forcing generic features, which hides the test rows).
+// EngineScope: while it lives, plans are made for the features the chosen
+// engine's tests use (for kGeneral generic features, which hide the test
+// rows).
 class EngineScope {
  public:
   explicit EngineScope(Engine engine) {
@@ -108,23 +112,33 @@ std::uint64_t PaddedLength(std::uint64_t taps, int minBlockOrder) {
   return (taps + block - 1) / block * block;
 }
 
-// EngineMismatch(engine, layout): empty when every stage size of the layout
-// takes the chosen engine under the current features, else why not.
-std::string EngineMismatch(Engine engine, const std::vector<stageLayout>& layout) {
+// FastRowMismatch(layout): empty when the fast plan of every stage size of
+// the layout binds a test row under the current features, else why not.
+std::string FastRowMismatch(const std::vector<stageLayout>& layout) {
   for (const stageLayout& s : layout) {
     const std::int64_t n = std::int64_t{2} << s.order;
     auto fast = fft::NewFastPlan<Complex64>(n);
-    if (engine == Engine::kFast) {
-      if (!fast) return "no fast plan for " + std::to_string(n) + ": " + fast.error().Message();
-      if (!fast->Algorithm().starts_with(kRowPrefix)) {
-        return "the fast plan for " + std::to_string(n) + " binds " + fast->Algorithm();
-      }
-    } else if (fast || !fast.error().Is(fft::ErrNotImplemented)) {
-      return "a codelet pair is registered for " + std::to_string(n) +
-             " even on generic features: the general plan is not reached";
+    if (!fast) return "no fast plan for " + std::to_string(n) + ": " + fast.error().Message();
+    if (!fast->Algorithm().starts_with(kRowPrefix)) {
+      return "the fast plan for " + std::to_string(n) + " binds " + fast->Algorithm();
     }
   }
   return "";
+}
+
+// Choice(engine): the stages' plan choice of the engine's tests.
+planChoice Choice(Engine engine) {
+  return engine == Engine::kFast ? planChoice::kFastWhenRegistered : planChoice::kGeneral;
+}
+
+// ExpectStagesOn(engine, conv): every stage of conv transforms through the
+// chosen engine.
+void ExpectStagesOn(Engine engine, const PartitionedConvolutionT& conv) {
+  for (const partStageT& stage : convAccess::Stages(conv)) {
+    EXPECT_EQ(stage.fft.fast.has_value(), engine == Engine::kFast) << "order " << stage.fftOrder;
+    EXPECT_EQ(stage.fft.plan.has_value(), engine == Engine::kGeneral)
+        << "order " << stage.fftOrder;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -264,15 +278,15 @@ TEST_P(ConvOracleTest, MatchesTheDirectConvolutionDelayedByOneBlock) {
   EngineScope scope(engine);
   const auto layout = partitionIR(PaddedLength(c.taps, c.minOrder), c.minOrder, c.maxOrder);
   ASSERT_FALSE(layout.empty());
-  if (const std::string why = EngineMismatch(engine, layout); !why.empty()) {
-    if (engine == Engine::kGeneral) GTEST_SKIP() << why;
-    FAIL() << why;
+  if (engine == Engine::kFast) {
+    if (const std::string why = FastRowMismatch(layout); !why.empty()) FAIL() << why;
   }
 
   const std::vector<float> h = Noise(c.taps, 1);
   gFastCalls.store(0);
-  auto conv = newPartitionedConvolution(h, c.minOrder, c.maxOrder, queueOutput);
+  auto conv = newPartitionedConvolution(h, c.minOrder, c.maxOrder, queueOutput, Choice(engine));
   ASSERT_TRUE(conv.has_value()) << conv.error().Message();
+  ExpectStagesOn(engine, *conv);
   EXPECT_EQ(conv->Latency(), std::int64_t{1} << c.minOrder);
   EXPECT_EQ(conv->KernelLen(), static_cast<std::int64_t>(c.taps));
   EXPECT_EQ(conv->StageCount(), c.stages);
@@ -335,19 +349,32 @@ class ConvPlugInTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
     scope_.emplace(GetParam());
-    const std::string why = EngineMismatch(GetParam(), partitionIR(512, 9, 9));
-    if (!why.empty()) {
-      if (GetParam() == Engine::kGeneral) GTEST_SKIP() << why;
-      FAIL() << why;
+    if (GetParam() == Engine::kFast) {
+      if (const std::string why = FastRowMismatch(partitionIR(512, 9, 9)); !why.empty()) {
+        FAIL() << why;
+      }
     }
   }
+
+  // Build(h, minOrder, maxOrder): the plug-in's construction
+  // (NewPartitionedConvolution32) on the fast engine; the same convolution
+  // with every stage on a general plan on the general engine.
+  std::expected<PartitionedConvolutionT, base::Error> Build(std::span<const float> h,
+                                                            int minOrder, int maxOrder) const {
+    auto conv = GetParam() == Engine::kFast
+                    ? NewPartitionedConvolution32(h, minOrder, maxOrder)
+                    : newPartitionedConvolution(h, minOrder, maxOrder, false, planChoice::kGeneral);
+    if (conv) ExpectStagesOn(GetParam(), *conv);
+    return conv;
+  }
+
   std::optional<EngineScope> scope_;
 };
 
 TEST_P(ConvPlugInTest, AnImpulseKernelDelaysTheInputByExactly512Samples) {
   std::vector<float> h(512, 0.0f);
   h[0] = 1.0f;
-  auto conv = NewPartitionedConvolution32(h, 9, 9);
+  auto conv = Build(h, 9, 9);
   ASSERT_TRUE(conv.has_value()) << conv.error().Message();
   const std::vector<float> x = Noise(3000, 5);
   const std::size_t sizes[] = {300};
@@ -358,7 +385,7 @@ TEST_P(ConvPlugInTest, AnImpulseKernelDelaysTheInputByExactly512Samples) {
 
 TEST_P(ConvPlugInTest, AnImpulseInputGivesTheKernelOneBlockLate) {
   const std::vector<float> h = Noise(512, 6);
-  auto conv = NewPartitionedConvolution32(h, 9, 9);
+  auto conv = Build(h, 9, 9);
   ASSERT_TRUE(conv.has_value()) << conv.error().Message();
   std::vector<float> x(2048, 0.0f);
   x[0] = 1.0f;
@@ -375,7 +402,7 @@ TEST_P(ConvPlugInTest, AnImpulseInputGivesTheKernelOneBlockLate) {
 TEST_P(ConvPlugInTest, TheOutputDoesNotDependOnHowTheInputIsCut) {
   const std::vector<float> h = Noise(512, 7);
   const std::vector<float> x = Noise(3 * 8192 + 123, 8);
-  auto reference = NewPartitionedConvolution32(h, 9, 9);
+  auto reference = Build(h, 9, 9);
   ASSERT_TRUE(reference.has_value());
   const std::size_t blocks[] = {512};
   const std::vector<float> want = Feed(*reference, x, blocks);
@@ -384,7 +411,7 @@ TEST_P(ConvPlugInTest, TheOutputDoesNotDependOnHowTheInputIsCut) {
   const std::vector<std::vector<std::size_t>> cuttings = {
       {1, 100, 411}, {32}, {256}, {1000}, {8192}, {1}, {511, 513, 0}, {x.size()}};
   for (const auto& sizes : cuttings) {
-    auto conv = NewPartitionedConvolution32(h, 9, 9);
+    auto conv = Build(h, 9, 9);
     ASSERT_TRUE(conv.has_value());
     const std::vector<float> got = Feed(*conv, x, sizes);
     std::size_t differ = 0;
@@ -393,7 +420,7 @@ TEST_P(ConvPlugInTest, TheOutputDoesNotDependOnHowTheInputIsCut) {
   }
 
   // In place: the output overwrites the input of the same call.
-  auto conv = NewPartitionedConvolution32(h, 9, 9);
+  auto conv = Build(h, 9, 9);
   ASSERT_TRUE(conv.has_value());
   std::vector<float> buffer = x;
   for (std::size_t at = 0; at < buffer.size(); at += 1000) {
@@ -409,8 +436,8 @@ TEST_P(ConvPlugInTest, TheOutputDoesNotDependOnHowTheInputIsCut) {
 TEST_P(ConvPlugInTest, ResetReturnsToTheStateAfterConstruction) {
   for (const Config& c : {kConfigs[0], kConfigs[1]}) {
     const std::vector<float> h = Noise(c.taps, 9);
-    auto used = NewPartitionedConvolution32(h, c.minOrder, c.maxOrder);
-    auto fresh = NewPartitionedConvolution32(h, c.minOrder, c.maxOrder);
+    auto used = Build(h, c.minOrder, c.maxOrder);
+    auto fresh = Build(h, c.minOrder, c.maxOrder);
     ASSERT_TRUE(used.has_value() && fresh.has_value());
     const std::size_t odd[] = {333};
     Feed(*used, Noise(5 * 1024 + 333, 10), odd);  // mid-block, stages mid-cycle
@@ -426,7 +453,7 @@ TEST_P(ConvPlugInTest, ProcessingAllocatesNothingAndTakesNoLock) {
   if (!base::testutil::kCountingAvailable) GTEST_SKIP() << "counting is off under the sanitizers";
   for (const Config& c : {kConfigs[0], kConfigs[1], kConfigs[2]}) {
     const std::vector<float> h = Noise(c.taps, 12);
-    auto conv = NewPartitionedConvolution32(h, c.minOrder, c.maxOrder);
+    auto conv = Build(h, c.minOrder, c.maxOrder);
     ASSERT_TRUE(conv.has_value());
     const std::vector<float> x = Noise(20000, 13);
     std::vector<float> y(x.size());
