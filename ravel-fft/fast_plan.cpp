@@ -42,22 +42,28 @@ fastPlanState<T>& FastPlan<T>::state() const {
 
 namespace {
 
-// runFast: one transform through a bound codelet. A src whose first n
+// The fault of a call that breaks the contract (arrays shorter than the
+// size) or that the codelet refuses.
+constexpr const char* kRejectedText =
+    "ravelfft: FastPlan codelet rejected its input (caller contract violated?)";
+
+// runFast: one transform through a bound codelet. dst or src shorter than n
+// faults before anything is written; longer ones reach the codelet as their
+// first n elements (codelets take the length from src). A src whose first n
 // elements overlap dst's elsewhere than in place is moved into dst first and
-// transformed there in place (arrays shorter than n go to the codelet as
-// they are, which refuses them).
+// transformed there in place.
 template <Complex T>
 void runFast(CodeletFunc<T> codelet, std::span<T> dst, std::span<const T> src,
              std::span<const T> twiddle, std::span<T> scratch, std::int64_t n) {
   const std::size_t un = static_cast<std::size_t>(n);
-  if (dst.size() >= un && src.size() >= un && overlapsApart(dst.data(), src.data(), un)) {
+  if (dst.size() < un || src.size() < un) base::Panic(kRejectedText);
+  dst = dst.first(un);
+  src = src.first(un);
+  if (overlapsApart(dst.data(), src.data(), un)) {
     std::memmove(dst.data(), src.data(), un * sizeof(T));
-    dst = dst.first(un);
     src = dst;
   }
-  if (!codelet(dst, src, twiddle, scratch)) {
-    base::Panic("ravelfft: FastPlan codelet rejected its input (caller contract violated?)");
-  }
+  if (!codelet(dst, src, twiddle, scratch)) base::Panic(kRejectedText);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "base/fault.h"
+#include "base/testutil/sweep.h"
 #include "ravel-fft/fft.h"
 #include "ravel-fft/internal/cpu/cpu.h"
+#include "ravel-fft/internal/cpu/testutil/feature_sets.h"
 #include "ravel-fft/internal/registry/registry.h"
 #include "ravel-fft/plan_internal.h"
 #include "ravel-fft/plan_testing.h"
@@ -216,6 +219,98 @@ TYPED_TEST(FastPlanTest, RefusedCallFaults) {
   std::vector<T> big(plantest::kRefusingSize), out(plantest::kRefusingSize);
   EXPECT_THROW(refusing.Forward(out, big), base::Fault);
   EXPECT_THROW(refusing.Inverse(out, big), base::Fault);
+}
+
+// OtherLengthCall(plan, src, dstLen, inPlace, inverse): one call with a dst
+// of dstLen elements (a marker; in place, src itself) and src, checked
+// against the contract: dst or src shorter than Len() faults with the fixed
+// text and nothing is written; otherwise dst's first Len() elements are the
+// transform of src's first Len() (the reference of Noise(Len(), 1)), nothing
+// past them is written and src is untouched. Empty when right, else what is
+// wrong.
+template <Complex T>
+std::string OtherLengthCall(FastPlan<T>& plan, const std::vector<T>& src, std::size_t dstLen,
+                            bool inPlace, bool inverse) {
+  const std::size_t n = static_cast<std::size_t>(plan.Len());
+  const std::vector<T> in = src;
+  std::vector<T> dst = inPlace ? src : std::vector<T>(dstLen, T(-7.25, 3.5));
+  const std::vector<T> before = dst;
+  std::string fault;
+  try {
+    const std::span<const T> from = inPlace ? std::span<const T>(dst) : std::span<const T>(in);
+    if (inverse) {
+      plan.Inverse(dst, from);
+    } else {
+      plan.Forward(dst, from);
+    }
+  } catch (const base::Fault& f) {
+    fault = f.what();
+  }
+  std::string bad;
+  if (dst.size() < n || in.size() < n) {
+    if (fault != "ravelfft: FastPlan codelet rejected its input (caller contract violated?)") {
+      bad = fault.empty() ? "no fault" : "fault \"" + fault + "\"";
+    }
+    if (dst != before) bad += " dst written";
+    return bad;
+  }
+  if (!fault.empty()) return "fault \"" + fault + "\"";
+  const long double e = RelativeRMSError(std::span<const T>(dst).first(n),
+                                         plantest::CachedReference(n, inverse));
+  if (!(e <= RMSTolerance<T>(n, 8.0))) bad = "error " + std::to_string(static_cast<double>(e));
+  const auto at = static_cast<std::ptrdiff_t>(n);
+  if (!std::equal(dst.begin() + at, dst.end(), before.begin() + at)) bad += " written past Len()";
+  if (in != src) bad += " src written";
+  return bad;
+}
+
+// Arrays of another length than Len(), at every size with a codelet pair,
+// under every feature set this processor runs (see OtherLengthCall). Each
+// length goes in as dst, as src, as both, and as one array in place.
+TYPED_TEST(FastPlanTest, ArraysOfAnotherLength) {
+  using T = TypeParam;
+  const cpu::testutil::FeatureSetSplit sets = cpu::testutil::RunnableFeatureSets();
+  cpu::testutil::ReportSkipped(sets);
+  std::size_t i = 0, calls = 0, wrong = 0;
+  for (const cpu::testutil::NamedFeatures& set : sets.runnable) {
+    const cpu::ScopedFeaturesForTesting scoped(set.features);
+    for (std::size_t n = 4; n <= 65536; n *= 2) {
+      if (!base::testutil::Sampled(i++)) continue;
+      auto plan = NewFastPlan<T>(static_cast<std::int64_t>(n));
+      ASSERT_TRUE(plan) << set.name << " " << n;
+      const std::vector<T> x = Noise<T>(n, 1);
+      for (std::size_t len : {std::size_t{0}, std::size_t{1}, n / 4, n / 2, n - 1, n + 1, 2 * n,
+                              4 * n}) {
+        // Noise(n, 1), then other values up to len.
+        std::vector<T> longSrc = Noise<T>(std::max(len, n), 9);
+        std::copy(x.begin(), x.end(), longSrc.begin());
+        const std::vector<T> lenSrc(longSrc.begin(),
+                                    longSrc.begin() + static_cast<std::ptrdiff_t>(len));
+        struct Shape {
+          const char* name;
+          const std::vector<T>& src;
+          std::size_t dstLen;
+          bool inPlace;
+        };
+        for (const Shape& shape : {Shape{"dst", x, len, false}, Shape{"src", lenSrc, n, false},
+                                   Shape{"both", lenSrc, len, false},
+                                   Shape{"in place", lenSrc, len, true}}) {
+          for (bool inverse : {false, true}) {
+            ++calls;
+            const std::string bad =
+                OtherLengthCall<T>(*plan, shape.src, shape.dstLen, shape.inPlace, inverse);
+            if (!bad.empty() && ++wrong <= 20) {
+              ADD_FAILURE() << set.name << " " << plan->String()
+                            << (inverse ? " inverse, " : " forward, ") << shape.name << " of "
+                            << len << ": " << bad;
+            }
+          }
+        }
+      }
+    }
+  }
+  std::cout << "[ info     ] " << calls << " calls, " << wrong << " wrong\n";
+  EXPECT_EQ(wrong, 0u);
 }
 
 // dst and src overlapping without being the same array: the transform of src

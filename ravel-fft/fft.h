@@ -26,9 +26,10 @@
 // (the pool makes one more set the first time).
 //
 // FastPlan<T> (NewFastPlan) binds the registered codelet pair of a
-// power-of-two size: one indirect call per transform, no argument checks, one
-// scratch buffer, so one thread at a time. It allocates and locks nothing per
-// transform; a wrong length is a broken contract and throws base::Fault.
+// power-of-two size: one indirect call per transform after two length
+// checks, one scratch buffer, so one thread at a time. It allocates and locks
+// nothing per transform; an array shorter than the size is a broken contract
+// and throws base::Fault.
 //
 // Construction allocates (std::bad_alloc when memory runs out) and may take
 // a while (tables are built once); it is safe on any thread. Errors are the
@@ -124,11 +125,13 @@ class FastPlan {
   FastPlan& operator=(FastPlan&&) noexcept;
   ~FastPlan();
 
-  // Forward(dst, src), Inverse(dst, src): dst and src must hold exactly Len()
-  // elements (not verified; they may be the same array or overlap otherwise,
-  // as for Plan). A codelet that refuses the call throws base::Fault
-  // ("ravelfft: FastPlan codelet rejected its input (caller contract
-  // violated?)"). One thread at a time.
+  // Forward(dst, src), Inverse(dst, src): the transform of src's first Len()
+  // elements into dst's first Len(); nothing past them is written. dst and
+  // src may be the same array or overlap otherwise, as for Plan. dst or src
+  // shorter than Len() throws base::Fault ("ravelfft: FastPlan codelet
+  // rejected its input (caller contract violated?)") before anything is
+  // written; a codelet that refuses the call throws the same fault. One
+  // thread at a time.
   void Forward(std::span<T> dst, std::span<const T> src);
   void Inverse(std::span<T> dst, std::span<const T> src);
 
