@@ -129,13 +129,16 @@ class LoadedBundle {
   std::string error_;
 };
 
-// Bus shapes of the editions used below: SQ Encode (4 in, 2 out, with
-// latency) and QS Decode (Retained) (2 in, 4 out, none).
+// The editions in factory order with their bus shapes: the encoders 4 in,
+// 2 out, the decoders 2 in, 4 out. Most tests below take one of each shape:
+// SQ Encode (with latency) and QS Decode (Retained) (none).
 struct Edition {
   const char* name;
   int32_t index, inputs, outputs;
 };
-const Edition kEditions[] = {{"SQEncode", 0, 4, 2}, {"QSDecodeRetained", 3, 2, 4}};
+const Edition kEditions[] = {
+    {"SQEncode", 0, 4, 2}, {"SQDecode", 1, 2, 4}, {"QSEncode", 2, 4, 2}, {"QSDecodeRetained", 3, 2, 4}};
+const Edition kShapes[] = {kEditions[0], kEditions[3]};
 
 // Case records print as their names in test output.
 template <class Case>
@@ -201,10 +204,26 @@ void Active(HostInstance& i) {
 }
 void AsGiven(Block&) {}
 
+// TerminatedWhileProcessing(i): a block of the instance's own bus shape
+// processed, then terminate with the component still active and processing.
+void TerminatedWhileProcessing(HostInstance& i) {
+  Active(i);
+  Steinberg_Vst_BusInfo in{}, out{};
+  ASSERT_EQ(i.component->lpVtbl->getBusInfo(i.component, kAudio, kInput, 0, &in), kResultOk);
+  ASSERT_EQ(i.component->lpVtbl->getBusInfo(i.component, kAudio, kOutput, 0, &out), kResultOk);
+  Block block({in.channelCount}, {out.channelCount}, kBlock);
+  ASSERT_EQ(i.Process(block.data), kResultOk);
+  ASSERT_EQ(i.component->lpVtbl->terminate(i.component), kResultOk);
+}
+
+std::string OutputCaseName(const testing::TestParamInfo<std::tuple<Edition, OutputCase>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BundleOutputTest,
     testing::Combine(
-        testing::ValuesIn(kEditions),
+        testing::ValuesIn(kShapes),
         testing::Values(
             OutputCase{"ProcessingSwitchedOn", Active, AsGiven, true},
             // Hosts that never call setProcessing(true) exist: processed.
@@ -255,9 +274,35 @@ INSTANTIATE_TEST_SUITE_P(
             OutputCase{"FewerInputChannels", Active, [](Block& b) { b.inputs[0].numChannels -= 1; }, false},
             OutputCase{"NullInputChannel", Active, [](Block& b) { b.inputPointers[0][0] = nullptr; }, false},
             OutputCase{"ZeroInputChannels", Active, [](Block& b) { b.inputs[0].numChannels = 0; }, false})),
-    [](const testing::TestParamInfo<std::tuple<Edition, OutputCase>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+    OutputCaseName);
+
+// A terminated component is not initialised: silence from every edition,
+// whatever the host calls short of initialize; initialize, set-up and
+// activation make it process as a new instance does.
+INSTANTIATE_TEST_SUITE_P(
+    Terminate, BundleOutputTest,
+    testing::Combine(testing::ValuesIn(kEditions),
+                     testing::Values(OutputCase{"Terminated", TerminatedWhileProcessing, AsGiven, false},
+                                     OutputCase{"RestartedWithoutInitialize",
+                                                [](HostInstance& i) {
+                                                  TerminatedWhileProcessing(i);
+                                                  i.SetProcessing(false);
+                                                  i.SetActive(false);
+                                                  i.SetupProcessing(48000, kBlock);
+                                                  Active(i);
+                                                },
+                                                AsGiven, false},
+                                     OutputCase{"InitializedAgain",
+                                                [](HostInstance& i) {
+                                                  TerminatedWhileProcessing(i);
+                                                  ASSERT_EQ(i.component->lpVtbl->initialize(i.component,
+                                                                                            i.context.get()),
+                                                            kResultOk);
+                                                  ASSERT_EQ(i.SetupProcessing(48000, kBlock), kResultOk);
+                                                  Active(i);
+                                                },
+                                                AsGiven, true})),
+    OutputCaseName);
 
 // ---------------------------------------------------------------------------
 // A set-up that the process call could not honour is refused, and the

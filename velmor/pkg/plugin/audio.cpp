@@ -8,9 +8,11 @@
 // thread, takes no lock of its own and allocates nothing while the host stays
 // within the sizes of the last set-up. Host data is untrusted: a bus whose
 // channel count differs, a null channel array or pointer, an unreadable
-// point or event costs only that bus, point or event. Whatever happens, every
-// output channel the host provides leaves the call with the processor's audio
-// or with silence, never with what the host had in it.
+// point or event costs only that bus, point or event. Whatever happens in a
+// 32-bit call, every output channel the host provides leaves it with the
+// processor's audio or with silence, never with what the host had in it. A
+// 64-bit call (which no set-up accepts) answers false and leaves the host's
+// buffers as they were: only 32-bit samples are ever written.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -240,9 +242,7 @@ base::Status componentImpl::SetProcessing(bool state) {
   if (state) {
     if (programs != nullptr) programs->setProcessingMark();
     processingStopped.store(false);
-    processing.store(true);
   } else {
-    processing.store(false);
     processingStopped.store(true);
     if (programs != nullptr) programs->clearProcessingMark();
   }
@@ -253,7 +253,7 @@ base::Status componentImpl::SetProcessing(bool state) {
 // The process call
 
 bool componentImpl::runsProcessor() const {
-  return active.load() && setUp.load() && !processingStopped.load();
+  return active.load() && setUp.load() && !processingStopped.load() && !terminatedSinceInitialize.load();
 }
 
 base::Status componentImpl::Process(vst3::Steinberg_Vst_ProcessData* data) {

@@ -55,6 +55,20 @@ TEST(ComponentAudioPathTest, GuardsOfTheProcessCall) {
   ASSERT_TRUE(c->Process(&data));
   EXPECT_EQ(processor->calls.back(), "ProcessAudio");
 
+  // Terminated (the processor may have let go of its resources): it does
+  // not run again, whatever the host calls, until initialize.
+  ASSERT_TRUE(c->Terminate());
+  ASSERT_TRUE(c->SetActive(false));
+  ASSERT_TRUE(c->SetupProcessing(&setup));
+  ASSERT_TRUE(c->SetActive(true));
+  ASSERT_TRUE(c->SetProcessing(true));
+  processor->calls.clear();
+  ASSERT_TRUE(c->Process(&data));
+  for (const std::string& call : processor->calls) EXPECT_NE(call, "ProcessAudio");
+  ASSERT_TRUE(c->Initialize(nullptr));
+  ASSERT_TRUE(c->Process(&data));
+  EXPECT_EQ(processor->calls.back(), "ProcessAudio");
+
   auto noSetup = c->SetupProcessing(nullptr);
   ASSERT_FALSE(noSetup);
   EXPECT_EQ(noSetup.error().Message(), "setup processing: nil process setup");

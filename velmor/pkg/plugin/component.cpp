@@ -90,11 +90,17 @@ base::Status componentImpl::Initialize(vst3::Steinberg_FUnknown*) {
   if (processor == nullptr) return base::Unexpected(ErrNoProcessor);
   if (auto st = processor->Initialize(kInitialSampleRate, maxBlockSize); !st) return st;
   busConfig = processor->GetBuses();
+  terminatedSinceInitialize.store(false);
   return base::OkStatus();
 }
 
 base::Status componentImpl::Terminate() {
   trace("IComponent.terminate");
+  // The process call stops running the processor before the processor may
+  // let go of its resources; from now on it only writes silence, which
+  // reads the bus configuration alone (the processor's, kept as long as
+  // the processor).
+  terminatedSinceInitialize.store(true);
   auto* terminating = dynamic_cast<TerminatingProcessor*>(processor.get());
   if (terminating == nullptr) return base::OkStatus();
   std::lock_guard lock(mu);

@@ -9,9 +9,10 @@
 // calls come from the host's user-interface thread, the process call from
 // its audio thread. `mu` serialises SetActive, SetupProcessing and
 // Terminate; the process call never locks and reads `processCtx`,
-// `processing`, `processingStopped`, `setUp`, `active` and `sampleRateBits`
-// atomically. The order of the host's calls is never checked: each
-// operation works on whatever the component holds at that moment.
+// `processingStopped`, `setUp`, `active`, `terminatedSinceInitialize` and
+// `sampleRateBits` atomically. The order of the host's calls is never
+// checked: each operation works on whatever the component holds at that
+// moment.
 #ifndef VELMOR_PKG_PLUGIN_COMPONENT_H_
 #define VELMOR_PKG_PLUGIN_COMPONENT_H_
 
@@ -207,8 +208,9 @@ class componentImpl final : public Component {
   void silenceOutputs(const vst3::Steinberg_Vst_ProcessData& data, int64_t n,
                       std::span<const process::BusBuffers> mapped) const;
   // runsProcessor(): whether a process call runs the processor: active, set
-  // up, and processing not switched off since the last activation (a host
-  // that never calls setProcessing(true) is processed).
+  // up, processing not switched off since the last activation (a host that
+  // never calls setProcessing(true) is processed), and not terminated since
+  // the last initialize.
   bool runsProcessor() const;
   // processSampleAccurate(ctx, n, out): the block cut at each distinct change
   // offset; every group of changes applied after the audio before it.
@@ -243,7 +245,6 @@ class componentImpl final : public Component {
   std::unique_ptr<process::Context> ownedCtx;  // the context processCtx points to
   bus::Configuration* busConfig = nullptr;
   std::atomic<uint64_t> sampleRateBits{0};
-  std::atomic<bool> processing{false};
   // The host switched processing off and has not switched it on, nor
   // activated the component, since.
   std::atomic<bool> processingStopped{false};
@@ -252,6 +253,10 @@ class componentImpl final : public Component {
   int32_t maxBlockSize = kDefaultMaxBlockSize;
   std::atomic<bool> active{false};
   bool terminated = false;
+  // Terminate came and no initialize has succeeded since: the component is
+  // not initialised, and whatever else the host calls, the process call
+  // gives silence.
+  std::atomic<bool> terminatedSinceInitialize{false};
   std::mutex mu;
   componentWrapper* wrapper = nullptr;
 

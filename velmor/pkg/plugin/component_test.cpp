@@ -247,15 +247,6 @@ TEST(ComponentAudioTest, ProcessingSwitchAndSampleSizes) {
   vst3::Steinberg_Vst_ProcessData data{};
   EXPECT_TRUE(m.component->Process(&data));  // not set up: nothing runs
   EXPECT_FALSE(m.component->Process(nullptr));
-  m.processor->hook = [](std::string_view method) -> base::Status {
-    if (method == "SetProcessing(true)") return base::Unexpected(base::Error::New("refused"));
-    return base::OkStatus();
-  };
-  EXPECT_FALSE(m.component->SetProcessing(true));
-  EXPECT_FALSE(m.component->processing.load());
-  m.processor->hook = nullptr;
-  EXPECT_TRUE(m.component->SetProcessing(true));
-  EXPECT_TRUE(m.component->processing.load());
   data.symbolicSampleSize = 1;
   EXPECT_FALSE(m.component->Process(&data));
   EXPECT_FALSE(m.component->SetupProcessing(nullptr));
@@ -265,6 +256,24 @@ TEST(ComponentAudioTest, ProcessingSwitchAndSampleSizes) {
   EXPECT_EQ(m.component->maxBlockSize, 8192);
   EXPECT_NE(m.processor->lastSampleRate, 44100);
   EXPECT_EQ(m.component->sampleRateBits.load(), 0u);
+
+  // A switch-on that the processor refuses leaves processing off.
+  const ProcessSetup good{.ProcessMode = 0, .SymbolicSampleSize = 0, .MaxSamplesPerBlock = 64, .SampleRate = 44100};
+  ASSERT_TRUE(m.component->SetupProcessing(&good));
+  ASSERT_TRUE(m.component->SetActive(true));
+  ASSERT_TRUE(m.component->SetProcessing(false));
+  m.processor->hook = [](std::string_view method) -> base::Status {
+    if (method == "SetProcessing(true)") return base::Unexpected(base::Error::New("refused"));
+    return base::OkStatus();
+  };
+  EXPECT_FALSE(m.component->SetProcessing(true));
+  data.symbolicSampleSize = 0;
+  ASSERT_TRUE(m.component->Process(&data));
+  EXPECT_NE(m.processor->calls.back(), "ProcessAudio");
+  m.processor->hook = nullptr;
+  EXPECT_TRUE(m.component->SetProcessing(true));
+  ASSERT_TRUE(m.component->Process(&data));
+  EXPECT_EQ(m.processor->calls.back(), "ProcessAudio");
 }
 
 }  // namespace
