@@ -253,7 +253,8 @@ base::Status componentImpl::SetProcessing(bool state) {
 // The process call
 
 bool componentImpl::runsProcessor() const {
-  return active.load() && setUp.load() && !processingStopped.load() && !terminatedSinceInitialize.load();
+  return active.load() && setUp.load() && !processingStopped.load() &&
+         !terminatedSinceInitialize.load();
 }
 
 base::Status componentImpl::Process(vst3::Steinberg_Vst_ProcessData* data) {
