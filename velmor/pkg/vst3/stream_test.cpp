@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/fault.h"
+#include "base/testutil/counting.h"
+#include "velmor/pkg/framework/param/registry.h"
+#include "velmor/pkg/framework/state/state.h"
 #include "velmor/testutil/host.h"
 
 namespace velmor::vst3 {
@@ -259,6 +266,197 @@ TEST(StreamWrapperReadAllTest, HostileCountsNeverOverrun) {
   chunked.negativeRead = true;
   EXPECT_TRUE(StreamWrapper(chunked.get()).ReadAll().error().Is(ErrInvalidLength));
 }
+
+// ---------------------------------------------------------------------------
+// The component state read from the host as setState reads it: a
+// StreamReader over the host's stream, ReadEncoded, then Load of the bytes.
+
+namespace state = framework::state;
+namespace param = framework::param;
+
+// The start of a state: magic, version, count.
+std::vector<uint8_t> StateHead(uint32_t version, int32_t count) {
+  std::vector<uint8_t> b = {'V', 'E', 'L', 'M', 'O', 'R'};
+  for (const uint32_t v : {version, static_cast<uint32_t>(count)}) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  return b;
+}
+
+// EndlessStream: a host stream that serves `head`, then zero bytes without
+// end, and counts the bytes it served.
+class EndlessStream {
+ public:
+  explicit EndlessStream(std::vector<uint8_t> head) : head_(std::move(head)), iface_{&kVtbl, this} {}
+  Steinberg_IBStream* get() { return reinterpret_cast<Steinberg_IBStream*>(&iface_); }
+  int64_t served = 0;
+
+ private:
+  static tresult Read(void* self, void* buffer, int32_t n, int32_t* got) noexcept {
+    EndlessStream* s = static_cast<Iface*>(self)->owner;
+    auto* out = static_cast<uint8_t*>(buffer);
+    std::memset(out, 0, static_cast<size_t>(n));
+    for (int32_t i = 0; i < n && static_cast<size_t>(s->served + i) < s->head_.size(); ++i) {
+      out[i] = s->head_[static_cast<size_t>(s->served + i)];
+    }
+    s->served += n;
+    *got = n;
+    return kResultOk;
+  }
+  static constexpr Steinberg_IBStreamVtbl kVtbl = {nullptr, nullptr, nullptr, &Read, nullptr, nullptr, nullptr};
+
+  struct Iface {
+    const Steinberg_IBStreamVtbl* lpVtbl;
+    EndlessStream* owner;
+  };
+  std::vector<uint8_t> head_;
+  Iface iface_;
+};
+
+struct EndlessCase {
+  const char* name;
+  std::vector<uint8_t> head;
+  int64_t served;         // the bytes the read takes from the host
+  const char* readError;  // the read's error, or null
+  const char* loadError;  // Load's error of the bytes read, or null
+};
+
+class EndlessStateTest : public testing::TestWithParam<EndlessCase> {};
+
+// A state whose lengths are followed by endless zeros takes from the host
+// no more than the format's limits allow, and no allocation holds more than
+// the bytes taken.
+TEST_P(EndlessStateTest, TakesNoMoreThanTheLimitsAllow) {
+  const EndlessCase& c = GetParam();
+  EndlessStream host(c.head);
+  StreamReader source{StreamWrapper(host.get())};
+  std::optional<base::testutil::FailingAllocations> largest;
+  if (base::testutil::kCountingAvailable) largest.emplace(static_cast<size_t>(c.served) + 1);
+  auto bytes = state::ReadEncoded(source);
+  largest.reset();
+  EXPECT_EQ(host.served, c.served);
+  if (c.readError != nullptr) {
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_EQ(bytes.error().Message(), c.readError);
+    EXPECT_TRUE(bytes.error().Is(state::ErrInvalidFormat));
+    return;
+  }
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+  EXPECT_EQ(static_cast<int64_t>(bytes->size()), c.served);
+  auto registry = param::NewRegistry();
+  base::MemoryReader in(*bytes);
+  const base::Status loaded = state::NewManager(registry.get()).Load(in);
+  if (c.loadError == nullptr) {
+    EXPECT_TRUE(loaded.has_value()) << loaded.error().Message();
+  } else {
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error().Message(), c.loadError);
+  }
+}
+
+std::vector<uint8_t> Then(std::vector<uint8_t> b, std::initializer_list<uint8_t> more) {
+  b.insert(b.end(), more);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EndlessStateTest,
+    testing::Values(
+        // Refused right after the header.
+        EndlessCase{"CountOf2147483647", StateHead(2, std::numeric_limits<int32_t>::max()), 14,
+                    nullptr, "invalid state format: parameter count 2147483647 exceeds limit 65536"},
+        // 65536 entries and a marker of zeros: a state.
+        EndlessCase{"CountAtTheLimit", StateHead(2, 65536), 14 + 12 * 65536 + 4, nullptr, nullptr},
+        EndlessCase{"CustomBlockAtTheLimit", Then(StateHead(2, 0), {1, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0}),
+                    26 + (int64_t{64} << 20), nullptr,
+                    "state contains custom data but no custom load function is registered"},
+        // A version-1 block has no length: it is read to the limit, and the
+        // byte after it is refused.
+        EndlessCase{"VersionOneCustomBlock", Then(StateHead(1, 0), {1, 0, 0, 0}), 18 + (int64_t{64} << 20) + 1,
+                    "invalid state format: custom state length exceeds limit 67108864", nullptr}),
+    [](const testing::TestParamInfo<EndlessCase>& info) { return std::string(info.param.name); });
+
+struct RoundTripCase {
+  const char* name;
+  uint32_t params;
+  std::optional<size_t> custom;  // the custom block's length, if any
+};
+
+class StateRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+
+// Every state the framework writes, up to both limits, is read back from the
+// host exactly, into a buffer of its own size, and restores what was saved.
+TEST_P(StateRoundTripTest, RestoresThroughTheStreamReader) {
+  const RoundTripCase& c = GetParam();
+  const auto makeRegistry = [&](bool set) {
+    auto r = param::NewRegistry();
+    std::vector<std::unique_ptr<param::Parameter>> params;
+    for (uint32_t id = 0; id < c.params; ++id) {
+      params.push_back(param::New(id, "P").Build());
+      if (set) params.back()->SetNormalized(static_cast<double>(id % 1000) / 1000.0);
+    }
+    EXPECT_TRUE(r->Add(std::move(params)).has_value());
+    return r;
+  };
+  std::vector<uint8_t> custom;
+  if (c.custom) {
+    custom.resize(*c.custom);
+    for (size_t k = 0; k < custom.size(); ++k) custom[k] = static_cast<uint8_t>(k * 131 + 7);
+  }
+  const auto withCustom = [&](state::Manager& m, std::vector<uint8_t>& block) {
+    if (!c.custom) return;
+    m.SetCustomSaveFunc([&block](base::Writer& w) { return w.Write(block); });
+    m.SetCustomLoadFunc([&block](base::Reader& r) -> base::Status {
+      block.clear();
+      uint8_t piece[4096];
+      for (;;) {
+        auto got = r.Read(piece);
+        if (!got && got.error().Is(base::ErrEOF)) return base::OkStatus();
+        if (!got) return base::Unexpected(got.error());
+        block.insert(block.end(), piece, piece + *got);
+      }
+    });
+  };
+
+  auto saved = makeRegistry(true);
+  state::Manager saver(saved.get());
+  withCustom(saver, custom);
+  base::MemoryWriter written;
+  ASSERT_TRUE(saver.Save(written).has_value());
+  const size_t size = written.bytes().size();
+
+  // Another state follows in the same stream.
+  std::vector<uint8_t> stream = written.bytes();
+  const std::vector<uint8_t> next = Then(StateHead(2, 0), {0, 0, 0, 0});
+  stream.insert(stream.end(), next.begin(), next.end());
+  HostStream host(std::move(stream));
+  StreamReader source{StreamWrapper(host.get())};
+  auto bytes = state::ReadEncoded(source);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+  EXPECT_EQ(host.pos, static_cast<int64_t>(size));
+  EXPECT_EQ(bytes->capacity(), size);
+  ASSERT_EQ(bytes->size(), size);
+  EXPECT_TRUE(std::equal(bytes->begin(), bytes->end(), host.bytes.begin()));
+
+  auto restored = makeRegistry(false);
+  std::vector<uint8_t> block;
+  state::Manager loader(restored.get());
+  withCustom(loader, block);
+  base::MemoryReader in(*bytes);
+  ASSERT_TRUE(loader.Load(in).has_value());
+  EXPECT_TRUE(block == custom);
+  base::MemoryWriter again;
+  ASSERT_TRUE(loader.Save(again).has_value());
+  EXPECT_TRUE(again.bytes() == *bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StateRoundTripTest,
+    testing::Values(RoundTripCase{"OneParameter", 1, std::nullopt}, RoundTripCase{"SmallCustomBlock", 2, 3},
+                    RoundTripCase{"EmptyCustomBlock", 2, 0},
+                    RoundTripCase{"CountAtTheLimit", 65536, std::nullopt},
+                    RoundTripCase{"BothAtTheLimits", 65536, size_t{64} << 20}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // VmMemoryStream

@@ -15,7 +15,8 @@ namespace {
 constexpr uint8_t kMagic[6] = {'V', 'E', 'L', 'M', 'O', 'R'};
 constexpr uint32_t kVersion = 2;
 constexpr uint64_t kMaxCustomLength = uint64_t{64} << 20;  // 64 MiB
-constexpr uint64_t kMaxCount = uint64_t{1} << 31;          // count is a signed 32-bit field
+// Far more parameters than a plug-in has; their entries take 768 KiB.
+constexpr uint32_t kMaxCount = uint32_t{1} << 16;
 
 void PutU32(uint8_t* out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -62,12 +63,22 @@ std::expected<uint64_t, base::Error> ReadU64(base::Reader& r) {
 }
 
 // appendRead(source, n, bytes): appends up to n bytes of the source to
-// `bytes`; false when the source ended first.
+// `bytes`; false when the source ended first. Each read asks for at most a
+// chunk, and `bytes` grows only when the next chunk does not fit: to the end
+// of the n bytes, halved as long as half still holds that chunk. So it holds
+// less than 2 x (bytes read + a chunk) and never goes beyond the n bytes;
+// when they all arrive it ends exactly at them, and growing to that end
+// copied no more than half of it or what came before the n bytes.
 std::expected<bool, base::Error> appendRead(base::Reader& source, uint64_t n, std::vector<uint8_t>& bytes) {
   constexpr uint64_t kChunk = 65536;
   while (n > 0) {
     const size_t at = bytes.size();
     const auto want = static_cast<size_t>(std::min(n, kChunk));
+    if (bytes.capacity() - at < want) {
+      uint64_t capacity = at + n;  // n is bounded by the format's limits
+      while (capacity / 2 >= at + want) capacity /= 2;
+      bytes.reserve(static_cast<size_t>(capacity));
+    }
     bytes.resize(at + want);
     auto got = source.Read(std::span<uint8_t>(bytes).subspan(at, want));
     if (!got || *got == 0) {
@@ -98,7 +109,7 @@ base::Status Manager::Save(base::Writer& sink) const {
   if (auto st = WriteU32(sink, kVersion); !st) {
     return base::Unexpected(base::Errorf("write state version: %w", st.error()));
   }
-  if (params.size() >= kMaxCount) {
+  if (params.size() > kMaxCount) {
     return base::Unexpected(
         base::Errorf("%w: %d parameters exceed the format limit", ErrInvalidFormat, params.size()));
   }
@@ -219,6 +230,10 @@ base::Status Manager::Load(base::Reader& source) const {
     return base::Unexpected(
         base::Errorf("%w: negative parameter count %d", ErrInvalidFormat, count));
   }
+  if (static_cast<uint32_t>(count) > kMaxCount) {
+    return base::Unexpected(base::Errorf("%w: parameter count %d exceeds limit %d", ErrInvalidFormat,
+                                         count, kMaxCount));
+  }
 
   // Values are collected first and applied only once the whole stream is read.
   // The list grows with the entries actually read, never with the claimed count.
@@ -258,13 +273,27 @@ std::expected<std::vector<uint8_t>, base::Error> ReadEncoded(base::Reader& sourc
     if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
     const uint32_t version = GetU32(bytes.data() + sizeof kMagic);
     const auto count = static_cast<int32_t>(GetU32(bytes.data() + sizeof kMagic + 4));
-    if (version == 0 || version > kVersion || count < 0) return false;
+    if (version == 0 || version > kVersion || count < 0 || static_cast<uint32_t>(count) > kMaxCount) {
+      return false;
+    }
     // The entries and the marker.
     read = appendRead(source, uint64_t{12} * static_cast<uint64_t>(count) + 4, bytes);
     if (!read || !*read) return read;
     if (GetU32(bytes.data() + bytes.size() - 4) == 0) return true;
-    // Version 1: the custom block runs to the end of the source.
-    if (version == 1) return appendRead(source, UINT64_MAX, bytes);
+    if (version == 1) {
+      // The custom block runs to the end of the source, and is held to the
+      // limit of a version-2 block: one byte more is refused.
+      read = appendRead(source, kMaxCustomLength, bytes);
+      if (!read || !*read) return read;
+      uint8_t more = 0;
+      auto got = source.Read(std::span<uint8_t>(&more, 1));
+      if (got && *got > 0) {
+        return base::Unexpected(base::Errorf("%w: custom state length exceeds limit %d", ErrInvalidFormat,
+                                             kMaxCustomLength));
+      }
+      if (!got && !got.error().Is(base::ErrEOF)) return base::Unexpected(got.error());
+      return true;
+    }
     read = appendRead(source, 8, bytes);
     if (!read || !*read) return read;
     const uint64_t length = GetU64(bytes.data() + bytes.size() - 8);

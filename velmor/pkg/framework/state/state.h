@@ -4,11 +4,17 @@
 // header, the normalised value of every registered parameter, and an optional
 // block of processor-specific data. All integers are little-endian:
 //
-//   "VELMOR"  version u32 (written 2; 1 and 2 read)  count i32
+//   "VELMOR"  version u32 (written 2; 1 and 2 read)  count i32 (0 to 65536)
 //   count x { id u32, value f64 }
 //   marker u32 (0: no custom block, written 1 otherwise)
 //   version 2: length u64 (at most 64 MiB), then the block
 //   version 1: the block runs to the end of the stream
+//
+// Limits: at most 65536 entries (far more parameters than a plug-in has;
+// 768 KiB) and a custom block of at most 64 MiB, so a version-2 state is at
+// most 67895322 bytes. Save refuses to write beyond them, so every state it
+// writes loads again; Load refuses a count or a length beyond them as soon
+// as it is read, before anything that it claims.
 //
 // Loading is all-or-nothing: the values are applied (with SetNormalized) only
 // after the whole stream, custom block included, has been read; a failed Load
@@ -77,11 +83,15 @@ Manager NewManager(param::Registry* registry);
 // state of a stream that holds two) stays unread. The lengths come from the
 // state itself: header, count, entries, marker, and the custom block's
 // length in version 2; a version-1 custom block has none and runs to the end
-// of the source. Reading stops early, without an error, where the source
-// ends or the bytes so far cannot start a state (bad magic, unsupported
-// version, negative count, custom length above the limit): Load of the
-// bytes then reports that with its own message. Errors are the source's.
-// Allocates as the bytes arrive, never for a claimed length.
+// of the source, at most 64 MiB of it. Reading stops early, without an
+// error, where the source ends or the bytes so far cannot start a state (bad
+// magic, unsupported version, a count or a custom length out of its limits):
+// Load of the bytes then reports that with its own message. Errors are the
+// source's, and ErrInvalidFormat for a version-1 block that goes on beyond
+// 64 MiB. Allocates as the bytes arrive, never for a claimed length: the
+// buffer holds less than 2 x (bytes read + 64 KiB); a state that ends where
+// its lengths say (any but a version-1 custom block) fills it exactly, and
+// the memory taken while reading it stays near its own size.
 std::expected<std::vector<uint8_t>, base::Error> ReadEncoded(base::Reader& source);
 
 }  // namespace velmor::framework::state

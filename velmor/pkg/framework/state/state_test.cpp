@@ -188,6 +188,19 @@ TEST(StateTest, SaveRefusesACustomBlockThatCouldNotBeLoaded) {
   EXPECT_EQ(w.bytes().size(), 14u + 24u);
 }
 
+// A state of more parameters than Load accepts is not written.
+TEST(StateTest, SaveRefusesMoreParametersThanLoadAccepts) {
+  auto r = param::NewRegistry();
+  std::vector<std::unique_ptr<Parameter>> params;
+  for (uint32_t id = 0; id <= 65536; ++id) params.push_back(param::New(id, "P").Build());
+  ASSERT_TRUE(r->Add(std::move(params)).has_value());
+  base::MemoryWriter w;
+  auto st = Manager(r.get()).Save(w);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_TRUE(st.error().Is(ErrInvalidFormat));
+  EXPECT_EQ(st.error().Message(), "invalid state format: 65537 parameters exceed the format limit");
+}
+
 TEST(StateTest, NilRegistry) {
   Manager m(nullptr);
   base::MemoryWriter w;
@@ -235,7 +248,9 @@ std::vector<LoadFailure> LoadFailures() {
       {"count beyond the entries", entries(Bytes().Header(2, 3)).get(), "read parameter id: EOF",
        &base::ErrEOF},
       {"huge count", entries(Bytes().Header(2, std::numeric_limits<int32_t>::max())).get(),
-       "read parameter id: EOF", &base::ErrEOF},
+       "invalid state format: parameter count 2147483647 exceeds limit 65536", &ErrInvalidFormat},
+      {"count above the limit", entries(Bytes().Header(2, 65537)).get(),
+       "invalid state format: parameter count 65537 exceeds limit 65536", &ErrInvalidFormat},
       {"truncated id", entries(Bytes().Header(2, 3)).Str(std::string_view("\x01\x00", 2)).get(),
        "read parameter id: unexpected EOF", &base::ErrUnexpectedEOF},
       {"truncated value",
@@ -532,6 +547,8 @@ INSTANTIATE_TEST_SUITE_P(
             EncodedCase{"BadMagic", Bytes().Str("VELMOX").U32(2).I32(0).get(), false},
             EncodedCase{"VersionThree", Bytes().Header(3, 0).get(), false},
             EncodedCase{"NegativeCount", Bytes().Header(2, -1).get(), false},
+            EncodedCase{"CountAboveTheLimit", Bytes().Header(2, 65537).get(), false},
+            EncodedCase{"HugeCount", Bytes().Header(2, std::numeric_limits<int32_t>::max()).get(), false},
             EncodedCase{"CustomLengthAboveTheLimit",
                         Bytes().Header(2, 0).U32(1).U64((uint64_t{64} << 20) + 1).get(), false}),
         testing::Values(size_t{1}, size_t{5}, size_t{1} << 20)),
@@ -552,9 +569,10 @@ TEST(ReadEncodedTest, ShortStreamsGiveWhatThereIs) {
     auto r = TwoParams();
     EXPECT_FALSE(LoadBytes(Manager(r.get()), *got).has_value()) << n;
   }
-  // 2^31 - 1 entries and a 64 MiB block claimed, a few bytes there.
+  // As many entries as a state may hold and a 64 MiB block claimed, a few
+  // bytes there.
   for (const std::vector<uint8_t>& claim :
-       {Bytes().Header(2, std::numeric_limits<int32_t>::max()).Entry(1, 0.5).get(),
+       {Bytes().Header(2, 65536).Entry(1, 0.5).get(),
         Bytes().Header(2, 0).U32(1).U64(uint64_t{64} << 20).Str("abc").get()}) {
     base::MemoryReader source(claim);
     auto got = ReadEncoded(source);
